@@ -1,0 +1,52 @@
+#pragma once
+// The board view: the sine table, the projection of the board, the grid, the
+// cursor square and the figures, their far-to-near order, and one frame.
+
+// ---- The view and how the board is drawn -----------------------------------
+
+inline float zoom;               // view scale of board, heights and radii; 100 in play
+inline int angle;                // rotation in whole degrees, brought into 0..360 each frame
+inline float major;              // horizontal reach of a corner per unit of zoom
+inline float angchange;          // how many times flatter than wide the tilted view is
+inline float minor;              // vertical reach of a corner per unit of zoom
+inline int three_d;              // 1 tilted, 0 flat from above
+inline float acr, dwn;           // the camera's pan of the board centre, screen units
+inline float x, y;               // board centre on the screen
+inline int grid;                 // 1 draws the grid lines
+inline int filled;               // 1 fills the board, 0 outlines it
+inline int fillpeople;           // the player's choice of filled figures
+inline int filledpeople;         // how figures are drawn now: 1 filled, 0 outlined
+inline int lcol;                 // grid colour, yellow
+inline int bcol;                 // board colour, green
+inline int bkcol;                // background colour
+inline int actscr, nexscr;       // page shown and page drawn; exchanged after every frame
+
+// ---- Projection cache, recomputed by newang when the view changes ----------
+
+inline float psadangle[361];     // sine of 0..360 degrees
+inline float points[8];          // the four board corners on the screen
+inline float t[8];               // screen step per board unit along the four edges
+inline int intpoints[10];        // the corners truncated, corner 0 repeated to close
+inline int gridx1[16], gridy1[16], gridx2[16], gridy2[16],
+           gridx3[16], gridy3[16], gridx4[16], gridy4[16];
+
+// ---- Per-frame projections -------------------------------------------------
+
+inline int cirx[15], ciry[15];   // ball centres of the figure projected last
+inline int order[8];             // wizards far to near; 9 past the last
+inline int placex[8], placey[8]; // ground points, fresh only after wizpos
+inline int curs[8];              // the cursor square's four corners
+inline int crswiz;               // the wizard on the cursor square, 9 for none
+
+// ---- Operations ------------------------------------------------------------
+
+void re_calc();                  // fills the sine table
+void newang();                   // corners, step vectors and grid of the current view
+void viewchange();               // tilted and flat view into each other
+void update();                   // angle into range, board centre, crswiz
+void wizpos();
+void zbufs();
+void cursor();
+void point_workout();            // zbufs, then cursor
+void wiz3d();                    // balls of figure cwiz into cirx, ciry
+void display();                  // one frame drawn and shown
