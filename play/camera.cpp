@@ -1,0 +1,119 @@
+// The action camera: centring on the current wizard, the glide to it with its
+// zoom dip, the switch animation, and the opening of a new game.
+
+#include "play/play.h"
+
+#include "game/game.h"
+#include "view/view.h"
+
+#include <cmath>
+
+namespace {
+
+// How far the current wizard's ground point lies from the screen centre.
+void offcentre(float& dx, float& dy)
+{
+    wizpos();
+    dx = static_cast<float>(hmaxx - placex[turn]);
+    dy = static_cast<float>(hmaxy - placey[turn]);
+}
+
+} // namespace
+
+void centre()
+{
+    if (actioncam != 0 && leave != 1) {
+        float dx, dy;
+        offcentre(dx, dy);
+        acr += dx;
+        dwn += dy;
+        update();
+    }
+    newang();
+}
+
+void find()
+{
+    if (actioncam == 0 || leave == 1)
+        return;
+    update();
+    oldmoving[0] = moving;
+    moving = 1;
+
+    float dx, dy;
+    offcentre(dx, dy);
+    const float dist = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    const float step = static_cast<float>(8 * adder);
+    // A wizard this near the centre is close enough: the view stays.
+    if (dist < 150) {
+        moving = oldmoving[0];
+        return;
+    }
+    const float k = (step / dist) * 100;
+    addy = k * (dy / 100);
+    addx = k * (dx / 100);
+    temped = 0;
+    oldzoom = static_cast<int>(zoom);
+
+    do {
+        acr += addx;
+        dwn += addy;
+        // Out for the first half of the way, back in for the second.
+        if (temped > dist / 2 && zoom < oldzoom)
+            zoom += step * 0.5f;
+        else if (zoom > 10)
+            zoom -= step * 0.5f;
+        re_calc();
+        update();
+        newang();
+        display();
+        if (leave == 1)
+            break;
+        temped += step;
+    } while (temped < dist);
+
+    moving = oldmoving[0];
+}
+
+void changeview()
+{
+    oldmoving[1] = moving;
+    moving = 1;
+    float zoomstep = 20;
+    if (actioncam != 1) {
+        acr = 0;
+        dwn = 0;
+        update();
+        zoomstep = -20;
+    }
+    for (temp[3] = 0; temp[3] < 10; temp[3]++) {
+        zoom += zoomstep;
+        re_calc();
+        newang();
+        display();
+    }
+    if (actioncam == 1)
+        find();
+    moving = oldmoving[1];
+}
+
+void start_thing()
+{
+    moving = 1;
+    const int n = players < MAXWIZ ? players : MAXWIZ;
+    // The first five balls start a whole model unit larger and shrink back.
+    for (int w = 0; w < n; w++)
+        for (int b = 0; b < 5; b++)
+            wiz[w][4 * (b + 1)] += 1.0f;
+    for (temp[4] = 0; temp[4] < 10; temp[4]++) {
+        for (temp[0] = 0; temp[0] < n; temp[0]++)
+            for (temp[1] = 0; temp[1] < 5; temp[1]++)
+                wiz[temp[0]][4 * (temp[1] + 1)] -= 0.1;
+        zoom = 100;
+        newang();
+        update();
+        point_workout();
+        display();
+    }
+    moving = 0;
+}

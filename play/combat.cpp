@@ -1,0 +1,121 @@
+// Fights, the death of the loser and the victory screen.
+
+#include "play/play.h"
+
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "view/view.h"
+
+#include <cstdlib>
+
+void collision()
+{
+    sound(110);
+    delay(10);
+    nosound();
+    wizx[turn] = oldx;
+    wizy[turn] = oldy;
+    deady = 0;
+    randomize();
+    fightadd1 = bgi_random(15);
+    fightadd2 = bgi_random(15);
+    const int a = wizatt[turn] + fightadd1;
+    const int d = wizdef[playhit] + fightadd2;
+    if (a > d + 2)
+        deady = 1;
+    if (a > d) {
+        wizdef[playhit]--;
+        if (wizdef[playhit] == 0)
+            deady = 1;
+    }
+    if (deady == 1) {
+        filledpeople = 0;
+        death();
+        wizx[turn] = wizx[playhit];
+        wizy[turn] = wizy[playhit];
+        wizx[playhit] = DEADPOS;
+        wizy[playhit] = DEADPOS;
+        gone[playhit] = 1;
+        filledpeople = fillpeople;
+    }
+    done = moves;
+
+    nomore = 0;
+    for (int i = 0; i < players; i++) {
+        if (gone[i] == 1)
+            nomore++;
+        else
+            winnerbloke = i;
+    }
+    if (nomore == players - 1)
+        winner();
+}
+
+void death()
+{
+    float* const row = wiz[playhit];
+    // Swell for six frames, shrink for four, come apart for three, each phase
+    // with a climbing tone.
+    for (temp[3] = 0; temp[3] < 6; temp[3]++) {
+        for (int e = 4; e <= 32; e += 4)
+            row[e] += 0.09;
+        update();
+        display();
+        sound(temp[3] * 100);
+    }
+    for (temp[3] = 0; temp[3] < 4; temp[3]++) {
+        for (int e = 4; e <= 32; e += 4)
+            row[e] -= 0.18;
+        update();
+        display();
+        sound(temp[3] * 100);
+    }
+    for (temp[3] = 0; temp[3] < 3; temp[3]++) {
+        for (int e = 3; e <= 24; e += 3)
+            row[e] += 0.5f;
+        update();
+        display();
+        sound(temp[3] * 100);
+    }
+    nosound();
+}
+
+void winner()
+{
+    for (int frame = 0; frame < 2; frame++) {
+        update();
+        point_workout();
+        display();
+    }
+    const int box[8] = {hmaxx - 69, hmaxy - 21, hmaxx - 69, hmaxy + 21,
+                        hmaxx + 69, hmaxy + 21, hmaxx + 69, hmaxy - 21};
+    for (int i = 0; i < 8; i++)
+        intpoints[i] = box[i];
+    leave = 1;
+    randomize();
+    const char* const name = wizname(winnerbloke);
+
+    // Nothing clears the page: the names pile up over the last board picture.
+    do {
+        setvisualpage(actscr);
+        setactivepage(actscr);
+        setcolor(std::rand() % 15);
+        settextstyle(0, 0, 3);
+        for (int copy = 0; copy < 2; copy++) {
+            if (copy == 1)
+                setactivepage(nexscr);
+            const int px = std::rand() % maxx;
+            const int py = std::rand() % maxy;
+            outtextxy(px, py, name);
+        }
+        setcolor(0);
+        settextstyle(0, 0, 4);
+        setfillstyle(0, 11);
+        fillpoly(4, intpoints);
+        outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");
+        setvisualpage(nexscr);
+        temp[0] = actscr;
+        actscr = nexscr;
+        nexscr = temp[0];
+    } while (bioskey(1) == 0);
+}

@@ -1,0 +1,55 @@
+// The movement phase of the wizard whose turn it is, the meeting test, and the
+// hand-over of the turn.
+
+#include "play/play.h"
+
+#include "game/game.h"
+#include "view/view.h"
+
+void move()
+{
+    if (crswiz != turn)
+        return;
+    done = 0;
+    moving = 1;
+    cmode = 2;
+    do {
+        keypresses();
+        collision_detect();
+        if (leave == 1)
+            break;
+        display();
+    } while (done < moves && leave != 1);
+    collision_detect();
+    cmode = 1;
+    moving = 0;
+    change_turn();
+}
+
+void collision_detect()
+{
+    for (temp[0] = 0; temp[0] < players; temp[0]++) {
+        if (wizx[temp[0]] == wizx[turn] && wizy[temp[0]] == wizy[turn] &&
+            temp[0] != turn && gone[temp[0]] != 1) {
+            playhit = temp[0];
+            collision();
+            return;
+        }
+    }
+}
+
+void change_turn()
+{
+    const int before = turn;
+    int i = turn;
+    do {
+        i++;
+        if (i > players - 1)
+            i = 0;
+    } while (gone[i] != 0);
+    turn = i;
+    curx = wizx[i];
+    cury = wizy[i];
+    if (i != before)
+        find();
+}

@@ -1,0 +1,43 @@
+// The status screen: the ratings of the wizard under the cursor until a key.
+
+#include "play/play.h"
+
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "view/view.h"
+
+namespace {
+
+// A rating 1..5 as its digit; nothing for any other value.
+void rating(int value, int px, int py)
+{
+    static const char* const DIGITS[] = {"1", "2", "3", "4", "5"};
+    if (value >= 1 && value <= 5)
+        outtextxy(px, py, DIGITS[value - 1]);
+}
+
+} // namespace
+
+void status()
+{
+    if (crswiz == NOWIZ)
+        return;
+    const int row1 = maxy / 3;
+    const int row2 = 2 * row1;
+    setactivepage(nexscr);
+    cleardevice();
+    setfillstyle(0, 1);
+    fillpoly(4, fullscr);
+    settextstyle(0, 0, 4);
+    outtextxy(150, row1, "Attack:");
+    outtextxy(150, row2, "Defense:");
+    rating(wizatt[crswiz], 250, row1);
+    rating(wizdef[crswiz], 270, row2);
+    setcolor(14);
+    outtextxy(maxx - 200, maxy - 40, "Press A Key");
+    setvisualpage(nexscr);
+    getch();
+    temp[0] = actscr;
+    actscr = nexscr;
+    nexscr = temp[0];
+}

@@ -1,0 +1,110 @@
+// One frame of the play screen, drawn from scratch into the page and shown.
+
+#include "view/view.h"
+
+#include "game/game.h"
+#include "gfx/gfx.h"
+#include "play/play.h"
+
+namespace {
+
+void drawfigure(int w)
+{
+    cwiz = w;
+    wiz3d();
+    setcolor(col[w]);
+    setfillstyle(0, col[w]);
+    for (int j = 0; j < num[w]; j++) {
+        temp[6] = 4 * (j + 1);
+        const float r = wiz[w][temp[6]];
+        if (filledpeople == 1)
+            fillellipse(cirx[j], ciry[j], static_cast<int>(zoom * r),
+                        static_cast<int>(zoom * r / 48 * 35));
+        else
+            bgi_circle(cirx[j], ciry[j], static_cast<int>(r * zoom));
+    }
+    // One stick more than the count: the last joins the final index to ball 0.
+    for (temp[6] = 1; temp[6] < 2 * ballz[w][0] + 2; temp[6] += 2) {
+        const int a = ballz[w][temp[6]];
+        const int b = ballz[w][temp[6] + 1];
+        bgi_line(cirx[a], ciry[a], cirx[b], ciry[b]);
+    }
+}
+
+const char* modecaption()
+{
+    switch (cmode) {
+    case 0: return "Rotate /  Scale";
+    case 1: return "Cursor Movement";
+    case 2: return "Wizard Movement";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void display()
+{
+    setactivepage(nexscr);
+    cleardevice();
+    setcolor(15);
+    setbkcolor(bkcol);
+
+    setfillstyle(0, bcol);
+    if (filled == 1)
+        fillpoly(4, intpoints);
+    else
+        drawpoly(5, intpoints);
+
+    if (moving != 1) {
+        setfillstyle(0, 15);
+        setcolor(col[turn]);
+        fillpoly(4, curs);
+    }
+
+    setcolor(lcol);
+    if (grid == 1) {
+        for (temp[0] = 0; temp[0] < 16; temp[0]++) {
+            temp[1] = 15 - temp[0];
+            bgi_line(gridx1[temp[0]], gridy1[temp[0]], gridx3[temp[1]], gridy3[temp[1]]);
+            bgi_line(gridx2[temp[0]], gridy2[temp[0]], gridx4[temp[1]], gridy4[temp[1]]);
+        }
+    }
+
+    for (temp[2] = 0; temp[2] < players; temp[2]++) {
+        const int w = order[temp[2]];
+        if (gone[w] != 1)
+            drawfigure(w);
+    }
+
+    setcolor(15);
+    setfillstyle(0, 12);
+    fillpoly(4, polypoints);
+
+    settextstyle(0, 0, 3);
+    const char* name = wizname(turn);
+    setcolor(16);
+    outtextxy(6, 1, name);
+    setcolor(15);
+    outtextxy(5, 0, name);
+
+    settextstyle(0, 0, 4);
+    if (const char* caption = modecaption())
+        outtextxy(5, maxy - 30, caption);
+
+    if (actscr == 1 && actioncam == 1) {
+        setcolor(12);
+        outtextxy(maxx - 160, 1, "Action Cam");
+    }
+
+    setcolor(15);
+    bgi_line(0, 0, 0, maxy);
+    bgi_line(0, maxy, maxx, maxy);
+    bgi_line(maxx, maxy, maxx, 0);
+    bgi_line(maxx, 0, 0, 0);
+
+    setvisualpage(nexscr);
+    temp[0] = actscr;
+    actscr = nexscr;
+    nexscr = temp[0];
+}

@@ -1,0 +1,117 @@
+// What moves with the wizards and the cursor rather than with the view: the
+// board centre and the wizard under the cursor, the far-to-near order, the
+// cursor square and the balls of one figure.
+
+#include "view/view.h"
+
+#include "game/game.h"
+#include "play/play.h"
+
+namespace {
+
+// A board position on the screen, through the cached corner and step vectors.
+float screenx(float u, float v) { return points[0] - u * t[0] - v * t[2]; }
+float screeny(float u, float v) { return points[1] - u * t[1] - v * t[3]; }
+
+int groundy(int w)
+{
+    return static_cast<int>(screeny(static_cast<float>(wizx[w]), static_cast<float>(wizy[w])));
+}
+
+} // namespace
+
+void update()
+{
+    if (angle < 0)
+        angle += 360;
+    if (angle > 360)
+        angle -= 360;
+    x = static_cast<float>(hmaxx) + acr;
+    y = static_cast<float>(hmaxy) + dwn;
+    crswiz = NOWIZ;
+    for (temp[0] = 0; temp[0] < players; temp[0]++) {
+        if (wizx[temp[0]] == curx && wizy[temp[0]] == cury) {
+            crswiz = temp[0];
+            break;
+        }
+    }
+}
+
+void wizpos()
+{
+    for (cwiz = 0; cwiz < players; cwiz++) {
+        const float u = static_cast<float>(wizx[cwiz]);
+        const float v = static_cast<float>(wizy[cwiz]);
+        placex[cwiz] = static_cast<int>(screenx(u, v));
+        placey[cwiz] = static_cast<int>(screeny(u, v));
+    }
+}
+
+void zbufs()
+{
+    int keys[MAXWIZ];
+    const int n = players < 0 ? 0 : players > MAXWIZ ? MAXWIZ : players;
+    for (int i = 0; i < n; i++)
+        keys[i] = groundy(i);
+
+    // Exchange sort, stopping after a pass without a swap.
+    for (temp[2] = 0; temp[2] < n - 1; temp[2]++) {
+        bool swapped = false;
+        for (temp[0] = 0; temp[0] < n - 1 - temp[2]; temp[0]++) {
+            if (keys[temp[0]] > keys[temp[0] + 1]) {
+                temp[1] = keys[temp[0]];
+                keys[temp[0]] = keys[temp[0] + 1];
+                keys[temp[0] + 1] = temp[1];
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+
+    for (int& o : order)
+        o = NOWIZ;
+    bool placed[MAXWIZ] = {};
+    for (int k = 0; k < n; k++) {
+        for (int i = 0; i < n; i++) {
+            if (!placed[i] && groundy(i) == keys[k]) {
+                order[k] = i;
+                placed[i] = true;
+                break;
+            }
+        }
+    }
+}
+
+void cursor()
+{
+    const int corners[4][2] = {{curx - 5, cury + 5}, {curx + 5, cury + 5},
+                               {curx + 5, cury - 5}, {curx - 5, cury - 5}};
+    for (int k = 0; k < 4; k++) {
+        const float u = static_cast<float>(corners[k][0]);
+        const float v = static_cast<float>(corners[k][1]);
+        curs[2 * k] = static_cast<int>(screenx(u, v));
+        curs[2 * k + 1] = static_cast<int>(screeny(u, v));
+    }
+}
+
+void point_workout()
+{
+    zbufs();
+    cursor();
+}
+
+void wiz3d()
+{
+    const int w = cwiz;
+    for (temp[1] = 0; temp[1] < num[w]; temp[1]++) {
+        temp[0] = 4 * temp[1];
+        const float* ball = &wiz[w][temp[0] + 1];
+        const float bx = static_cast<float>(wizx[w]) + ball[0];
+        const float by = static_cast<float>(wizy[w]) + ball[1];
+        cirx[temp[1]] = static_cast<int>(screenx(bx, by));
+        ciry[temp[1]] = static_cast<int>(screeny(bx, by));
+        if (three_d == 1)
+            ciry[temp[1]] = static_cast<int>(static_cast<float>(ciry[temp[1]]) - zoom * ball[2]);
+    }
+}
