@@ -1,0 +1,459 @@
+"""Drive the real game binary in a real X window on a private virtual display.
+
+Python 3 standard library only; the outside tools are Xvfb, xdpyinfo, xdotool
+and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
+
+    from harness import VirtualDisplay, Game, build_dir, row, main
+
+    with VirtualDisplay() as xd:                 # own Xvfb, 800x600x24
+        with Game(build_dir(), display=xd) as game:   # cwd = the build folder
+            game.window()                        # waits for the mapped window
+            shot = game.shot_until(lambda s: s.at(100, 20) == 12)
+            shot.colour(0, row(349))             # 15: window-relative device pixel
+            shot.save_png("board.png")           # the window area only
+            game.keys("f", "i", pause=0.1)       # one key at a time, spaced
+            game.close_button()                  # WM_DELETE_WINDOW, as a WM sends
+            result = game.finish()               # Result(status, out, err)
+
+Game(build, display=None) runs with DISPLAY unset. files={"font.dat": b"..."}
+runs in a temporary copy of the build folder's data files with those replaced,
+and None as a value removes that file. env={...} adds variables; frozen_clock()
+gives the ones that freeze time(NULL). finish() kills the game and raises
+TimeoutError if it has not ended in time, so no scenario can hang.
+
+Coordinates: Shot.rgb/colour take device pixels relative to the window's top
+left; Shot.at takes the game's logical 640x350 coordinates (y scaled as the game
+does). Colour numbers are those of Allegro's default palette, 0..15 (16 is black
+too and reads as 0); other RGB values read as None.
+
+Scenario scripts are unittest modules ending in `main()`; they take the build
+folder as first argument, then optional unittest names, and find it again
+through build_dir().
+"""
+
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+from collections import namedtuple
+
+BINARY = "wizboard"
+DATA_FILES = ("font.dat", "wizard.dat")
+WINDOW_W, WINDOW_H = 640, 480
+
+# Allegro's default palette as an X server of depth 24 shows it, read from
+# screenshots of the game's window (6-bit palette values scaled to 8 bits).
+PALETTE = {
+    0: (0, 0, 0),
+    1: (0, 0, 170),
+    2: (0, 170, 0),
+    3: (0, 170, 170),
+    4: (170, 0, 0),
+    5: (170, 0, 170),
+    6: (170, 85, 0),
+    7: (170, 170, 170),
+    8: (85, 85, 85),
+    9: (85, 85, 255),
+    10: (85, 255, 85),
+    11: (85, 255, 255),
+    12: (255, 85, 85),
+    13: (255, 85, 255),
+    14: (255, 255, 85),
+    15: (255, 255, 255),
+}
+_BY_RGB = {rgb: n for n, rgb in PALETTE.items()}
+
+FAILURE_LINES = (
+    "Either:-\n"
+    "\n"
+    "  1) You do not have a 64k or above EGA card, or\n"
+    "  2) There are important files missing. Please re-install in this instance.\n"
+)
+ESC_LINE = "ESC pressed . . .\n"
+
+Result = namedtuple("Result", "status out err")
+
+
+def row(y):
+    """Device row of logical y, truncated as the game's drawing does."""
+    return int(y * 480 / 350) if y >= 0 else -int(-y * 480 / 350)
+
+
+def colour_of(rgb):
+    """Palette number of an RGB triple, or None when it is no palette colour."""
+    return _BY_RGB.get(tuple(rgb))
+
+
+def frozen_clock(date="2026-01-01 00:00:00"):
+    """Environment that freezes time(NULL) while timers keep running."""
+    return {
+        "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+        "FAKETIME": date,
+        "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+    }
+
+
+def wait_until(check, timeout, what, step=0.05):
+    """Poll check() until it returns something true; return that value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+class VirtualDisplay:
+    """A private Xvfb on the first free display number from `first` upward."""
+
+    def __init__(self, width=800, height=600, depth=24, first=50):
+        self.geometry = "%dx%dx%d" % (width, height, depth)
+        self.first = first
+        self.number = None
+        self.proc = None
+
+    @property
+    def name(self):
+        return ":%d" % self.number
+
+    def start(self):
+        for n in range(self.first, self.first + 200):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            if self._try(n):
+                return self
+        raise RuntimeError("no free X display number found")
+
+    def _try(self, n):
+        proc = subprocess.Popen(
+            ["Xvfb", ":%d" % n, "-screen", "0", self.geometry, "-nolisten", "tcp", "-noreset"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        end = time.monotonic() + 15
+        while time.monotonic() < end:
+            if proc.poll() is not None:
+                return False  # another server won this number
+            answered = subprocess.run(
+                ["xdpyinfo", "-display", ":%d" % n], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0
+            # A server that answers may still be a rival that took the number
+            # first; the lock file says whose it is.
+            if answered and _lock_owner(n) == proc.pid:
+                self.number, self.proc = n, proc
+                return True
+            time.sleep(0.05)
+        _stop(proc)
+        return False
+
+    def stop(self):
+        if self.proc is not None:
+            _stop(self.proc)
+            self.proc = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+def _lock_owner(n):
+    try:
+        with open("/tmp/.X%d-lock" % n) as f:
+            return int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        return None
+
+
+def _stop(proc, grace=3):
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, 15)
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, 9)
+            proc.wait()
+        except ProcessLookupError:
+            pass
+
+
+class Game:
+    """One run of the game binary, started on entering the context."""
+
+    def __init__(self, build, display=None, env=None, files=None):
+        self.build = os.path.abspath(build)
+        self.display = display
+        self.extra_env = dict(env or {})
+        self.files = files
+        self.proc = None
+        self.wid = None
+        self._tmp = None
+        self._result = None
+
+    def start(self):
+        self._tmp = tempfile.mkdtemp(prefix="wizboard-")
+        cwd = self.build
+        if self.files is not None:
+            cwd = os.path.join(self._tmp, "run")
+            os.mkdir(cwd)
+            for name in DATA_FILES:
+                shutil.copy(os.path.join(self.build, name), cwd)
+            for name, content in self.files.items():
+                path = os.path.join(cwd, name)
+                if content is None:
+                    os.remove(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(content)
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("XAUTHORITY", None)
+        if self.display is not None:
+            env["DISPLAY"] = self.display.name
+        env.update(self.extra_env)
+        self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
+        self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
+        self.proc = subprocess.Popen(
+            [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
+            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+            start_new_session=True)
+        return self
+
+    def finish(self, timeout=10):
+        """Wait for the game to end; Result(status, out, err)."""
+        if self._result is None:
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                _stop(self.proc)
+                raise TimeoutError("the game did not end within %ss; stdout %r, stderr %r"
+                                   % (timeout, self._read(self._out), self._read(self._err)))
+            self._result = Result(self.proc.returncode, self._read(self._out),
+                                  self._read(self._err))
+        return self._result
+
+    def running(self):
+        return self.proc.poll() is None
+
+    @staticmethod
+    def _read(f):
+        f.flush()
+        f.seek(0)
+        return f.read().decode("utf-8", "replace")
+
+    def stop(self):
+        if self.proc is not None:
+            _stop(self.proc)
+        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+            if f is not None:
+                f.close()
+        if self._tmp is not None:
+            shutil.rmtree(self._tmp, ignore_errors=True)
+            self._tmp = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # Window side: everything below needs a display.
+
+    def _xdotool(self, *args):
+        return subprocess.run(
+            ["xdotool"] + [str(a) for a in args], env=dict(os.environ, DISPLAY=self.display.name),
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=10)
+
+    def window(self, timeout=10):
+        """Id of the game's mapped window, waiting for it to appear."""
+        def find():
+            if not self.running():
+                raise RuntimeError("the game ended before showing its window: %r" % (self.finish(),))
+            ids = self._xdotool("search", "--onlyvisible", "--name", "^%s$" % BINARY).stdout.split()
+            return ids[0] if ids else None
+        self.wid = wait_until(find, timeout, "the game window")
+        self._xdotool("windowfocus", "--sync", self.wid)
+        return self.wid
+
+    def origin(self):
+        """Screen position of the window's top left corner."""
+        fields = dict(line.split("=", 1) for line in
+                      self._xdotool("getwindowgeometry", "--shell", self.wid).stdout.split())
+        return int(fields["X"]), int(fields["Y"])
+
+    def keys(self, *names, pause=0.1):
+        """Type keys one at a time (xdotool names), `pause` seconds apart.
+
+        The game acts on the last waiting key of a frame only, so keys closer
+        than a frame or two apart would be lost.
+        """
+        for name in names:
+            self._xdotool("key", "--window", self.wid, name)
+            time.sleep(pause)
+
+    def close_button(self):
+        """Ask the window to close, as a window manager does for its close button."""
+        send_delete_window(self.display.name, int(self.wid))
+
+    def shot(self):
+        """Screenshot of the whole display, addressed relative to the window."""
+        return Shot.grab(self.display.name, self.origin())
+
+    def shot_until(self, check, timeout=10):
+        """Take screenshots until check(shot) is true; return that shot."""
+        def attempt():
+            s = self.shot()
+            return s if check(s) else None
+        return wait_until(attempt, timeout, "the expected picture", step=0.1)
+
+
+class Shot:
+    """An RGB screenshot with pixel access relative to a window origin."""
+
+    def __init__(self, width, height, rgb, origin=(0, 0)):
+        self.width, self.height, self.data, self.origin = width, height, rgb, origin
+
+    @classmethod
+    def grab(cls, display, origin=(0, 0)):
+        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display],
+                             capture_output=True, check=True, timeout=20).stdout
+        width, height, rgb = parse_xwd(xwd)
+        return cls(width, height, rgb, origin)
+
+    def rgb(self, x, y):
+        sx, sy = x + self.origin[0], y + self.origin[1]
+        if not (0 <= sx < self.width and 0 <= sy < self.height):
+            raise IndexError("pixel (%d, %d) lies off the screen" % (x, y))
+        i = 3 * (sy * self.width + sx)
+        return tuple(self.data[i:i + 3])
+
+    def colour(self, x, y):
+        return colour_of(self.rgb(x, y))
+
+    def at(self, x, y):
+        """Colour number at logical point (x, y) of the 640x350 drawing space."""
+        return self.colour(x, row(y))
+
+    def save_png(self, path, whole=False):
+        """Write the window area (or the whole screen) as a PNG file."""
+        if whole:
+            x0, y0, w, h = 0, 0, self.width, self.height
+        else:
+            (x0, y0), w, h = self.origin, WINDOW_W, WINDOW_H
+        lines = b"".join(
+            b"\0" + bytes(self.data[3 * ((y0 + y) * self.width + x0):3 * ((y0 + y) * self.width + x0 + w)])
+            for y in range(h))
+        write_png(path, w, h, lines)
+
+
+def parse_xwd(data):
+    """(width, height, RGB bytes) of an xwd dump of a TrueColor screen."""
+    header = struct.unpack(">25I", data[:100])
+    (header_size, _version, pixmap_format, _depth, width, height, _xoff, byte_order,
+     _unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask,
+     green_mask, blue_mask, _bits_rgb, _cmap, ncolors) = header[:20]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise ValueError("unsupported xwd dump: format %d, %d bits per pixel"
+                         % (pixmap_format, bits_per_pixel))
+    size = bits_per_pixel // 8
+    start = header_size + 12 * ncolors
+    pixels = data[start:start + bytes_per_line * height]
+    if bytes_per_line != size * width:
+        pixels = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + size * width]
+                          for y in range(height))
+    out = bytearray(3 * width * height)
+    for channel, mask in enumerate((red_mask, green_mask, blue_mask)):
+        shift = {0xFF: 0, 0xFF00: 8, 0xFF0000: 16, 0xFF000000: 24}[mask]
+        byte = shift // 8 if byte_order == 0 else size - 1 - shift // 8
+        out[channel::3] = pixels[byte::size]
+    return width, height, out
+
+
+def write_png(path, width, height, filtered_rows):
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(filtered_rows, 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def send_delete_window(display, wid):
+    """Send WM_DELETE_WINDOW to the client owning window `wid`.
+
+    Without a window manager nothing turns a click on a close button into this
+    message, and `xdotool windowclose` destroys the window instead, which the
+    client does not see as a close request. So this speaks the X11 protocol
+    directly over the display's local socket: two InternAtom requests, one
+    SendEvent with a ClientMessage, and a round trip so the server has passed
+    the event on before the connection closes. No authorisation is sent, which
+    suits VirtualDisplay's servers.
+    """
+    n = int(display.lstrip(":").split(".")[0])
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    sock.settimeout(10)
+    sock.connect("/tmp/.X11-unix/X%d" % n)
+
+    def recv(size):
+        buf = b""
+        while len(buf) < size:
+            part = sock.recv(size - len(buf))
+            if not part:
+                raise ConnectionError("X server closed the connection")
+            buf += part
+        return buf
+
+    def reply():
+        r = recv(32)
+        if r[0] == 0:
+            raise RuntimeError("X error %d" % r[1])
+        return r + recv(4 * struct.unpack("<I", r[4:8])[0])
+
+    try:
+        sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        status, _, _, _, extra = struct.unpack("<BBHHH", recv(8))
+        recv(4 * extra)
+        if status != 1:
+            raise RuntimeError("X server refused the connection")
+
+        def atom(name):
+            name = name.encode()
+            padded = name + b"\0" * (-len(name) % 4)
+            sock.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(padded) // 4, len(name)) + padded)
+            return struct.unpack("<I", reply()[8:12])[0]
+
+        protocols, delete = atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW")
+        event = struct.pack("<BBHII5I", 33, 32, 0, wid, protocols, delete, 0, 0, 0, 0)
+        # An empty event mask delivers the event to the window's creator.
+        sock.sendall(struct.pack("<BBHII", 25, 0, 11, wid, 0) + event)
+        sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: a round trip
+        reply()
+    finally:
+        sock.close()
+
+
+_build = None
+
+
+def build_dir():
+    """The build folder given to main()."""
+    return _build
+
+
+def main():
+    """Run a scenario module: argv[1] is the build folder."""
+    global _build
+    if len(sys.argv) < 2:
+        sys.exit("usage: %s BUILD_DIR [unittest names...]" % sys.argv[0])
+    _build = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
