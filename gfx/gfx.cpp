@@ -161,7 +161,8 @@ void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
     if (allegro_init() != 0) {
-        fail("Allegro cannot start", allegro_error);
+        fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
+             allegro_error);
         return;
     }
     allegroup = true;
