@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Checks the tone's pitch in a capture of the real audio output.
+
+Runs tonecapture under its own Xvfb with a HOME whose .asoundrc sends the
+default ALSA device into a WAV file, then cuts the capture into tone and
+silence and measures each tone by counting rising crossings of the mid level.
+All lengths are taken inside the file: the null device behind the capture
+consumes audio faster than real time, so the wall clock says nothing.
+
+Usage: measure.py TONECAPTURE WORKDIR [XVFB]
+WORKDIR is where tonecapture runs; it must hold font.dat.
+"""
+
+import os
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+# Arguments of sound(); each should sound at half its value in Hz.
+FREQUENCIES = [100, 110, 200, 440, 1000, 2000, 3000, 4000]
+TOLERANCE = 0.03
+
+# Crossings further apart than a 20 Hz period belong to different sections:
+# anything slower is no audible tone.
+AUDIBLE_FLOOR_HZ = 20
+# Each tone must be measured over at least this many periods.
+MIN_PERIODS = 20
+# Silence before, between and after the tones must last this long in the file
+# to show that nothing sounds there.
+MIN_SILENCE_S = 0.2
+
+
+def start_xvfb(xvfb):
+    """Starts Xvfb on the first free display from :70 up; returns (process, display)."""
+    for number in range(70, 170):
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        # Xvfb writes its display number to this pipe once it accepts clients,
+        # and closes it unread if it gives up, for example when another server
+        # took the number first.
+        ready, writer = os.pipe()
+        process = subprocess.Popen(
+            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+             "-displayfd", str(writer)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
+        os.close(writer)
+        with os.fdopen(ready) as pipe:
+            answered, _, _ = select.select([pipe], [], [], 10)
+            started = bool(answered) and pipe.readline().strip() == str(number)
+        if started:
+            return process, f":{number}"
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+    raise RuntimeError("no free X display from :70 to :169")
+
+
+def stop_xvfb(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def capture(tonecapture, workdir, display, home):
+    """Runs tonecapture with audio going to home/tone.wav; returns the WAV's path."""
+    wav = os.path.join(home, "tone.wav")
+    with open(os.path.join(home, ".asoundrc"), "w") as rc:
+        rc.write('pcm.!default { type file; slave.pcm "null"; '
+                 f'file "{wav}"; format "wav" }}\n')
+    env = dict(os.environ, HOME=home, DISPLAY=display)
+    # Nothing but the .asoundrc above may decide where ALSA sends the audio.
+    for name in ("XDG_CONFIG_HOME", "ALSA_CONFIG_PATH"):
+        env.pop(name, None)
+    run = subprocess.run([tonecapture] + [str(f) for f in FREQUENCIES], cwd=workdir, env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+    if run.returncode != 0:
+        raise RuntimeError(f"tonecapture exited with {run.returncode}:\n{run.stdout}")
+    if not os.path.exists(wav):
+        raise RuntimeError("no capture was written: the layer found no ALSA device\n" + run.stdout)
+    return wav
+
+
+def read_channel(path):
+    """First channel of a 16-bit WAV as a list of ints, and the frame rate."""
+    with wave.open(path) as w:
+        if w.getsampwidth() != 2:
+            raise RuntimeError(f"capture has {8 * w.getsampwidth()}-bit samples, expected 16")
+        channels = w.getnchannels()
+        frames = w.readframes(w.getnframes())
+        rate = w.getframerate()
+    values = struct.unpack(f"<{len(frames) // 2}h", frames)
+    return list(values[::channels]), rate
+
+
+def rising_crossings(samples):
+    """Frame indices where the signal rises through the mid level.
+
+    The hysteresis of a quarter of the full swing keeps slow drifts and the
+    mixer's edge ripple from counting as crossings."""
+    low, high = min(samples), max(samples)
+    if high - low < 1000:
+        return []
+    mid = (low + high) / 2
+    band = (high - low) / 4
+    crossings = []
+    above = samples[0] > mid
+    for index, value in enumerate(samples):
+        if above and value < mid - band:
+            above = False
+        elif not above and value > mid + band:
+            above = True
+            crossings.append(index)
+    return crossings
+
+
+def oscillations(crossings, rate):
+    """Runs of two or more crossings, each within an audible period of the last."""
+    gap = rate / AUDIBLE_FLOOR_HZ
+    runs = []
+    current = []
+    for index in crossings:
+        if current and index - current[-1] > gap:
+            runs.append(current)
+            current = []
+        current.append(index)
+    if current:
+        runs.append(current)
+    return [run for run in runs if len(run) >= 2]
+
+
+def pitch(run, rate):
+    """Fundamental in Hz over a run of rising crossings: whole periods only."""
+    return rate * (len(run) - 1) / (run[-1] - run[0])
+
+
+def measure(samples, rate):
+    """Checks the capture against FREQUENCIES; returns a list of faults, empty if none."""
+    faults = []
+    tones = oscillations(rising_crossings(samples), rate)
+
+    print(f"capture: {len(samples)} frames, {len(samples) / rate:.2f} s at {rate} Hz")
+    if len(tones) != len(FREQUENCIES):
+        # Which tone is which is unknown, so only list what sounds where.
+        print(f"{'measured':>9} {'periods':>8}  at")
+        for run in tones:
+            print(f"{pitch(run, rate):>9.2f} {len(run) - 1:>8}  {run[0] / rate:.2f} s")
+        faults.append(f"{len(tones)} tones in the capture, expected {len(FREQUENCIES)}: "
+                      "a tone is missing, or something sounds in a silence")
+        return faults
+
+    print(f"{'sound()':>8} {'intended':>9} {'measured':>9} {'error':>7} {'periods':>8}  at")
+    for argument, run in zip(FREQUENCIES, tones):
+        periods = len(run) - 1
+        hz = pitch(run, rate)
+        intended = argument / 2
+        error = hz / intended - 1
+        print(f"{argument:>8} {intended:>9.2f} {hz:>9.2f} {100 * error:>+6.2f}% {periods:>8}"
+              f"  {run[0] / rate:.2f} s")
+        if abs(error) > TOLERANCE:
+            faults.append(f"sound({argument}) sounds at {hz:.2f} Hz, not {intended:.2f}")
+        if periods < MIN_PERIODS:
+            faults.append(f"sound({argument}) lasts only {periods} periods in the capture")
+
+    # Silence: before the first tone, between the tones, and after the last
+    # nosound. An oscillation there would have shown up as an extra tone, so
+    # what is left is to see that each silence is long enough to tell.
+    bounds = [0] + [i for run in tones for i in (run[0], run[-1])] + [len(samples)]
+    for number, (start, end) in enumerate(zip(bounds[::2], bounds[1::2])):
+        if number == 0:
+            where = "before the first sound"
+        elif number == len(tones):
+            where = "after the last nosound"
+        else:
+            where = f"after nosound following sound({FREQUENCIES[number - 1]})"
+        seconds = (end - start) / rate
+        if seconds < MIN_SILENCE_S:
+            faults.append(f"the silence {where} lasts only {seconds:.3f} s in the capture")
+    return faults
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    tonecapture = os.path.abspath(sys.argv[1])
+    workdir = sys.argv[2]
+    xvfb = sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
+
+    try:
+        server, display = start_xvfb(xvfb)
+        try:
+            with tempfile.TemporaryDirectory(prefix="wiztone.") as home:
+                samples, rate = read_channel(capture(tonecapture, workdir, display, home))
+        finally:
+            stop_xvfb(server)
+    except (RuntimeError, OSError, subprocess.TimeoutExpired) as problem:
+        print("FAIL:", problem)
+        return 1
+
+    faults = measure(samples, rate)
+    for fault in faults:
+        print("FAIL:", fault)
+    print("tone pitch: " + ("ok" if not faults else f"{len(faults)} fault(s)"))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
