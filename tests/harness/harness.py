@@ -9,8 +9,10 @@ and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
         with Game(build_dir(), display=xd) as game:   # cwd = the build folder
             game.window()                        # waits for the mapped window
             shot = game.shot_until(lambda s: s.at(100, 20) == 12)
+            shot = game.settled()                # once animations are over
             shot.colour(0, row(349))             # 15: window-relative device pixel
             shot.save_png("board.png")           # the window area only
+            keep(shot, "board")                  # into $WIZ_SHOTS/board.png, if set
             game.keys("f", "i", pause=0.1)       # one key at a time, spaced
             game.close_button()                  # WM_DELETE_WINDOW, as a WM sends
             result = game.finish()               # Result(status, out, err)
@@ -97,6 +99,14 @@ def frozen_clock(date="2026-01-01 00:00:00"):
         "FAKETIME": date,
         "FAKETIME_DONT_FAKE_MONOTONIC": "1",
     }
+
+
+def keep(shot, name):
+    """Save shot as NAME.png in the folder named by $WIZ_SHOTS, if it is set."""
+    folder = os.environ.get("WIZ_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        shot.save_png(os.path.join(folder, name + ".png"))
 
 
 def wait_until(check, timeout, what, step=0.05):
@@ -313,6 +323,22 @@ class Game:
             s = self.shot()
             return s if check(s) else None
         return wait_until(attempt, timeout, "the expected picture", step=0.1)
+
+    def settled(self, pause=0.3, timeout=10):
+        """A screenshot once two taken `pause` seconds apart are the same.
+
+        Animations (the opening, glides, deaths) change every frame, while
+        the main loop keeps redrawing one picture until a key arrives.
+        """
+        last = [self.shot()]
+
+        def attempt():
+            time.sleep(pause)
+            s = self.shot()
+            same = s.data == last[0].data
+            last[0] = s
+            return s if same else None
+        return wait_until(attempt, timeout, "the picture to settle", step=0)
 
 
 class Shot:
