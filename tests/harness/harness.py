@@ -3,7 +3,7 @@
 Python 3 standard library only; the outside tools are Xvfb, xdpyinfo, xdotool
 and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
 
-    from harness import VirtualDisplay, Game, build_dir, row, main
+    from harness import VirtualDisplay, Game, build_dir, keep, row, main
 
     with VirtualDisplay() as xd:                 # own Xvfb, 800x600x24
         with Game(build_dir(), display=xd) as game:   # cwd = the build folder
