@@ -1,0 +1,394 @@
+// The call set on the memory page without a window: the y scaling, what each
+// drawing call puts on the page and in which colour, text, the page model,
+// pacing as arithmetic, the key queue, and chance.
+
+#include "gfx/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int PAGEW = 640;
+constexpr int PAGEH = 480;
+
+// Pixels of one colour in the device rectangle x0..x1, row0..row1, inclusive.
+int count(int x0, int row0, int x1, int row1, int colour)
+{
+    int n = 0;
+    for (int r = row0; r <= row1; r++)
+        for (int x = x0; x <= x1; x++)
+            n += pagepixel(x, r) == colour;
+    return n;
+}
+
+int pagecount(int colour) { return count(0, 0, PAGEW - 1, PAGEH - 1, colour); }
+
+// The page's non-black pixels, for comparing two drawings.
+std::vector<bool> inked()
+{
+    std::vector<bool> ink(PAGEW * PAGEH);
+    for (int r = 0; r < PAGEH; r++)
+        for (int x = 0; x < PAGEW; x++)
+            ink[r * PAGEW + x] = pagepixel(x, r) != 0;
+    return ink;
+}
+
+int inkcount(const std::vector<bool>& ink)
+{
+    int n = 0;
+    for (bool b : ink)
+        n += b;
+    return n;
+}
+
+// Where a text lands, alone on a black page, in white.
+std::vector<bool> textink(int x, int y, const char* text)
+{
+    cleardevice();
+    setcolor(15);
+    outtextxy(x, y, text);
+    return inked();
+}
+
+std::vector<bool> shifted(const std::vector<bool>& ink, int dx, int drow)
+{
+    std::vector<bool> out(ink.size());
+    for (int r = 0; r < PAGEH; r++)
+        for (int x = 0; x < PAGEW; x++)
+            if (ink[r * PAGEW + x] && x + dx < PAGEW && r + drow < PAGEH)
+                out[(r + drow) * PAGEW + x + dx] = true;
+    return out;
+}
+
+// A square of logical side 100, listed anticlockwise on the page from its top
+// left corner, so that the closing side is the top one. Device rows 137..274.
+constexpr int SQUARE[] = {100, 100, 100, 200, 200, 200, 200, 100};
+constexpr int SQUARECLOSED[] = {100, 100, 100, 200, 200, 200, 200, 100, 100, 100};
+constexpr int TOP = 137;
+constexpr int BOTTOM = 274;
+
+// The lit pixels of each side of SQUARE, corners left out, so that each side
+// is judged on its own.
+struct Sides {
+    int left, bottom, right, top;
+};
+
+Sides sidepixels(int colour)
+{
+    return {count(100, TOP + 1, 100, BOTTOM - 1, colour), count(101, BOTTOM, 199, BOTTOM, colour),
+            count(200, TOP + 1, 200, BOTTOM - 1, colour), count(101, TOP, 199, TOP, colour)};
+}
+
+constexpr int SIDELEN = BOTTOM - TOP - 1;   // pixels of a vertical side without corners
+constexpr int SIDEWIDE = 99;                // of a horizontal one
+
+class Page : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openheadless()) << graphfault;
+        cleardevice();
+    }
+    void TearDown() override { closeheadless(); }
+};
+
+TEST(Scale, LogicalRowsToDeviceRows)
+{
+    const int cases[][2] = {{0, 0},     {1, 1},     {3, 4},     {174, 238}, {175, 240},
+                            {349, 478}, {350, 480}, {-1, -1},   {-3, -4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(scaley(c[0]), c[1]) << "logical row " << c[0];
+}
+
+TEST_F(Page, LogicalScreenIs640By350)
+{
+    EXPECT_EQ(getmaxx(), 639);
+    EXPECT_EQ(getmaxy(), 349);
+}
+
+TEST_F(Page, LastLogicalRowDrawsDeviceRow478Only)
+{
+    setcolor(15);
+    bgi_line(0, 349, 639, 349);
+    EXPECT_EQ(count(0, 478, 639, 478, 15), PAGEW);
+    EXPECT_EQ(pagecount(15), PAGEW);
+}
+
+TEST_F(Page, FilledSquareIsOutlinedOnAllFourSides)
+{
+    setfillstyle(1, 1);
+    setcolor(15);
+    fillpoly(4, SQUARE);
+    const Sides white = sidepixels(15);
+    EXPECT_EQ(white.left, SIDELEN);
+    EXPECT_EQ(white.bottom, SIDEWIDE);
+    EXPECT_EQ(white.right, SIDELEN);
+    EXPECT_EQ(white.top, SIDEWIDE) << "the closing side, first point to last";
+    for (const auto& corner : {std::pair{100, TOP}, {100, BOTTOM}, {200, BOTTOM}, {200, TOP}})
+        EXPECT_EQ(pagepixel(corner.first, corner.second), 15);
+
+    const int inside = 99 * (BOTTOM - TOP - 1);
+    EXPECT_EQ(count(101, TOP + 1, 199, BOTTOM - 1, 1), inside);
+    EXPECT_EQ(pagecount(1), inside) << "fill outside the outline";
+    EXPECT_EQ(pagecount(15), 2 * SIDELEN + 2 * SIDEWIDE + 4) << "outline off the square's sides";
+}
+
+TEST_F(Page, PolylineClosesOnlyWhenTheFirstPointIsRepeated)
+{
+    struct Case {
+        int count;
+        const int* points;
+        bool top;
+    };
+    for (const Case& c : {Case{4, SQUARE, false}, Case{5, SQUARECLOSED, true}}) {
+        cleardevice();
+        setcolor(14);
+        drawpoly(c.count, c.points);
+        const Sides yellow = sidepixels(14);
+        EXPECT_EQ(yellow.left, SIDELEN) << c.count << " points";
+        EXPECT_EQ(yellow.bottom, SIDEWIDE) << c.count << " points";
+        EXPECT_EQ(yellow.right, SIDELEN) << c.count << " points";
+        EXPECT_EQ(yellow.top, c.top ? SIDEWIDE : 0) << c.count << " points";
+        EXPECT_EQ(count(101, TOP + 1, 199, BOTTOM - 1, 0), 99 * (BOTTOM - TOP - 1))
+            << "an open or closed outline is never filled";
+    }
+}
+
+TEST_F(Page, FilledEllipseIsACircularDiscInTheDrawingColour)
+{
+    setcolor(4);
+    setfillstyle(0, 1);
+    fillellipse(100, 100, 10, 7);
+    const int cx = 100, crow = 137;
+    for (const auto& rim : {std::pair{cx - 10, crow}, {cx + 10, crow}, {cx, crow - 10}, {cx, crow + 10}})
+        EXPECT_EQ(pagepixel(rim.first, rim.second), 4) << "radius 10 across and down";
+    int wrong = 0;
+    for (int r = 0; r < PAGEH; r++) {
+        for (int x = 0; x < PAGEW; x++) {
+            const int d2 = (x - cx) * (x - cx) + (r - crow) * (r - crow);
+            if (d2 <= 9 * 9)
+                wrong += pagepixel(x, r) != 4;
+            else if (d2 >= 11 * 11)
+                wrong += pagepixel(x, r) != 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels off a disc of radius 10";
+    EXPECT_EQ(pagecount(1), 0) << "the fill colour is not used";
+}
+
+TEST_F(Page, CircleIsARingAroundTheScaledCentre)
+{
+    setcolor(15);
+    bgi_circle(100, 175, 20);
+    const int cx = 100, crow = 240;
+    for (const auto& rim : {std::pair{cx - 20, crow}, {cx + 20, crow}, {cx, crow - 20}, {cx, crow + 20}})
+        EXPECT_EQ(pagepixel(rim.first, rim.second), 15);
+    int stray = 0;
+    for (int r = 0; r < PAGEH; r++) {
+        for (int x = 0; x < PAGEW; x++) {
+            const int d2 = (x - cx) * (x - cx) + (r - crow) * (r - crow);
+            if (d2 <= 18 * 18 || d2 >= 22 * 22)
+                stray += pagepixel(x, r) != 0;
+        }
+    }
+    EXPECT_EQ(stray, 0) << "pixels inside the ring or away from it";
+}
+
+TEST_F(Page, AnyFillPatternFillsSolid)
+{
+    for (int pattern = 0; pattern <= 12; pattern++) {
+        cleardevice();
+        setfillstyle(pattern, 9);
+        setcolor(15);
+        fillpoly(4, SQUARE);
+        EXPECT_EQ(count(101, TOP + 1, 199, BOTTOM - 1, 9), 99 * (BOTTOM - TOP - 1)) << "pattern " << pattern;
+    }
+}
+
+// The text as its characters drawn one by one, each a cell further right.
+std::vector<bool> charbychar(const std::string& text, int cell)
+{
+    std::vector<bool> all(PAGEW * PAGEH);
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const auto one = textink(10 + static_cast<int>(i) * cell, 10, text.substr(i, 1).c_str());
+        for (std::size_t p = 0; p < all.size(); p++)
+            all[p] = all[p] || one[p];
+    }
+    return all;
+}
+
+TEST_F(Page, PercentSignsAreTextNotFormat)
+{
+    ASSERT_GT(inkcount(textink(10, 10, "%")), 0);
+    int cell = 1;
+    while (cell < 64 && textink(10, 10, "MW") != charbychar("MW", cell))
+        cell++;
+    ASSERT_LT(cell, 64) << "no character cell width found";
+
+    // A "%" taken as a format would draw nothing, itself once for two, or a
+    // number in its place.
+    for (const char* text : {"100%", "%d", "%%", "50%s", "%5.1f%%"})
+        EXPECT_EQ(textink(10, 10, text), charbychar(text, cell)) << text;
+}
+
+TEST_F(Page, TextSitsAtItsScaledTopLeftCorner)
+{
+    const auto origin = textink(0, 0, "Wizard");
+    ASSERT_GT(inkcount(origin), 0);
+    const int places[][2] = {{0, 1}, {0, 3}, {7, 100}, {300, 175}};
+    for (const auto& p : places)
+        EXPECT_EQ(textink(p[0], p[1], "Wizard"), shifted(origin, p[0], scaley(p[1])))
+            << "at " << p[0] << "," << p[1];
+}
+
+TEST_F(Page, TextIsTransparentAndInTheDrawingColour)
+{
+    const auto glyphs = textink(20, 20, "Quill 42");
+    cleardevice();
+    setfillstyle(0, 5);
+    setcolor(5);
+    const int panel[] = {0, 0, 0, 80, 300, 80, 300, 0};
+    fillpoly(4, panel);
+    setcolor(14);
+    outtextxy(20, 20, "Quill 42");
+    int wrong = 0;
+    for (int r = 0; r <= scaley(80); r++) {
+        for (int x = 0; x <= 300; x++) {
+            const int want = glyphs[r * PAGEW + x] ? 14 : 5;
+            wrong += pagepixel(x, r) != want;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that are neither the glyphs in yellow nor the panel untouched";
+}
+
+TEST_F(Page, ClearingIsBlackWhateverTheBackgroundColour)
+{
+    setfillstyle(0, 3);
+    setcolor(12);
+    fillpoly(4, SQUARE);
+    bgi_line(0, 0, 639, 349);
+    setbkcolor(3);
+    cleardevice();
+    EXPECT_EQ(pagecount(0), PAGEW * PAGEH);
+}
+
+int shows;                                  // pages shown, counted by the onshow hook
+
+TEST_F(Page, OnePageWhateverThePageNumbers)
+{
+    shows = 0;
+    onshow = [] { ++shows; };
+
+    setcolor(15);
+    setactivepage(0);
+    bgi_line(10, 10, 100, 10);
+    setactivepage(1);
+    bgi_line(10, 20, 100, 20);
+    const auto drawn = inked();
+    setvisualpage(0);
+    EXPECT_EQ(inked(), drawn) << "both drawings on the shown page";
+    setvisualpage(1);
+    EXPECT_EQ(inked(), drawn) << "showing does not clear";
+    EXPECT_EQ(shows, 2);
+}
+
+TEST(Pacing, RestTopsTheFrameUpToFourTicks)
+{
+    const int want[] = {20, 15, 10, 5, 0, 0, 0};
+    for (int ticks = 0; ticks <= 6; ticks++)
+        EXPECT_EQ(pacingrest(ticks), want[ticks]) << ticks << " ticks";
+}
+
+TEST_F(Page, ShowingResetsTheTickCount)
+{
+    for (int ticks : {0, 1, 3, 4, 6, 1000}) {
+        TimingVar = ticks;
+        setvisualpage(0);
+        EXPECT_EQ(TimingVar.load(), 0) << "from " << ticks;
+    }
+}
+
+TEST_F(Page, PeekingLeavesTheKeyAndReadingTakesIt)
+{
+    EXPECT_EQ(bioskey(1), 0);
+    queuekey(1, 'a');
+    EXPECT_NE(bioskey(1), 0);
+    EXPECT_NE(bioskey(5), 0);
+    EXPECT_EQ(queuedkeys(), 1);
+    EXPECT_EQ(bioskey(0), 1);
+    EXPECT_EQ(bioskey(1), 0);
+    EXPECT_EQ(bioskey(5), 0);
+}
+
+TEST_F(Page, ReadingGivesTheScancodeOrTheWholeValue)
+{
+    struct Key {
+        const char* name;
+        int scancode, ascii;
+    };
+    const Key keys[] = {{"A", 1, 'a'}, {"Z", 26, 'z'}, {"F1", 47, 0}, {"Escape", 59, 27},
+                        {"Backspace", 63, 8}, {"Tab", 64, 9}};
+    for (const Key& k : keys) {
+        queuekey(k.scancode, k.ascii);
+        queuekey(k.scancode, k.ascii);
+        EXPECT_EQ(bioskey(0), k.scancode) << k.name;
+        EXPECT_EQ(getch(), k.scancode << 8 | k.ascii) << k.name;
+    }
+    EXPECT_EQ(queuedkeys(), 0);
+}
+
+TEST_F(Page, ToneCallsAreQuietWithoutASoundDevice)
+{
+    setcolor(15);
+    bgi_line(0, 0, 639, 0);
+    const auto drawn = inked();
+    for (int f : {0, 110, 440, 1000, 30000}) {
+        sound(f);
+        nosound();
+    }
+    EXPECT_EQ(inked(), drawn);
+    EXPECT_EQ(graphresult(), 1);
+}
+
+TEST(Chance, RollsStayBelowTheirBound)
+{
+    std::set<int> seen;
+    for (int i = 0; i < 2000; i++) {
+        EXPECT_EQ(bgi_random(1), 0);
+        const int roll = bgi_random(15);
+        ASSERT_GE(roll, 0);
+        ASSERT_LE(roll, 14);
+        seen.insert(roll);
+    }
+    EXPECT_EQ(seen.size(), 15u) << "every roll from 0 to 14 turns up";
+}
+
+TEST(Chance, ReseedingWithinOneSecondRepeatsTheRolls)
+{
+    // Both seeds must fall in one second; when a second boundary slips between
+    // them the pair is simply taken again.
+    for (int attempt = 0; attempt < 5; attempt++) {
+        const std::time_t before = std::time(nullptr);
+        randomize();
+        std::vector<int> first;
+        for (int i = 0; i < 8; i++)
+            first.push_back(bgi_random(15));
+        randomize();
+        std::vector<int> second;
+        for (int i = 0; i < 8; i++)
+            second.push_back(bgi_random(15));
+        if (std::time(nullptr) != before)
+            continue;
+        EXPECT_EQ(first, second);
+        return;
+    }
+    GTEST_SKIP() << "every attempt straddled a second";
+}
+
+} // namespace
