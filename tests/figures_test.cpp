@@ -21,302 +21,327 @@ namespace {
 
 // Every row of the model, for comparing two reads or a read with no change.
 struct Model {
-  std::vector<float> wiz;
-  std::vector<int> num;
-  std::vector<int> ballz;
-  bool operator==(const Model& o) const { return wiz == o.wiz && num == o.num && ballz == o.ballz; }
+    std::vector<float> wiz;
+    std::vector<int> num;
+    std::vector<int> ballz;
+    bool operator==(const Model& o) const { return wiz == o.wiz && num == o.num && ballz == o.ballz; }
 };
 
-Model snapshot() {
-  Model m;
-  for (int c = 0; c < MAXWIZ; ++c) {
-    m.wiz.insert(m.wiz.end(), std::begin(wiz[c]), std::end(wiz[c]));
-    m.num.push_back(num[c]);
-    m.ballz.insert(m.ballz.end(), std::begin(ballz[c]), std::end(ballz[c]));
-  }
-  return m;
+Model snapshot()
+{
+    Model m;
+    for (int c = 0; c < MAXWIZ; ++c) {
+        m.wiz.insert(m.wiz.end(), std::begin(wiz[c]), std::end(wiz[c]));
+        m.num.push_back(num[c]);
+        m.ballz.insert(m.ballz.end(), std::begin(ballz[c]), std::end(ballz[c]));
+    }
+    return m;
 }
 
 std::vector<float> wizrow(int c) { return {std::begin(wiz[c]), std::end(wiz[c])}; }
 std::vector<int> ballzrow(int c) { return {std::begin(ballz[c]), std::end(ballz[c])}; }
 
 // A figure row as the reader should leave it: the given leading values, then zeros.
-std::vector<float> wizwith(std::vector<float> lead) {
-  lead.resize(50, 0.0f);
-  return lead;
+std::vector<float> wizwith(std::vector<float> lead)
+{
+    lead.resize(50, 0.0f);
+    return lead;
 }
-std::vector<int> ballzwith(std::vector<int> lead) {
-  lead.resize(15, 0);
-  return lead;
+std::vector<int> ballzwith(std::vector<int> lead)
+{
+    lead.resize(15, 0);
+    return lead;
 }
 
 // Three balls and two sticks, written out in any separator style.
-const std::vector<std::string> smallfigure = {
-    "3",   "0.5", "-1",   "0.2", "0.04", "1", "1", "0.1", "0.01", "-2", "0.25", "0",
-    "0.02", "2",  "0",    "1",   "1",    "2", "2"};
+const std::vector<std::string> smallfigure = {"3", "0.5", "-1", "0.2", "0.04", "1", "1", "0.1", "0.01", "-2",
+    "0.25", "0", "0.02", "2", "0", "1", "1", "2", "2"};
 
-std::string joined(const std::vector<std::string>& items, const std::string& after) {
-  std::string text;
-  for (const auto& item : items) text += item + after;
-  return text;
+std::string joined(const std::vector<std::string>& items, const std::string& after)
+{
+    std::string text;
+    for (const auto& item : items)
+        text += item + after;
+    return text;
 }
 
 // Each test reads its own "wizard.dat" in a fresh directory, from the state at load.
 class FigureFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char here[PATH_MAX];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    home = here;
-    char dir[] = "/tmp/wizfigures-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    scratch = dir;
-    ASSERT_EQ(chdir(dir), 0);
-    loadstate();
-  }
+protected:
+    void SetUp() override
+    {
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        home = here;
+        char dir[] = "/tmp/wizfigures-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        scratch = dir;
+        ASSERT_EQ(chdir(dir), 0);
+        loadstate();
+    }
 
-  void TearDown() override {
-    EXPECT_EQ(chdir(home.c_str()), 0);
-    std::filesystem::remove_all(scratch);
-  }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(home.c_str()), 0);
+        std::filesystem::remove_all(scratch);
+    }
 
-  static void write(const std::string& text) {
-    std::ofstream("wizard.dat", std::ios::binary) << text;
-  }
+    static void write(const std::string& text) { std::ofstream("wizard.dat", std::ios::binary) << text; }
 
-  static void load(const std::string& text) {
-    write(text);
-    readfigures();
-  }
+    static void load(const std::string& text)
+    {
+        write(text);
+        readfigures();
+    }
 
-  std::string home;
-  std::string scratch;
+    std::string home;
+    std::string scratch;
 };
 
-TEST_F(FigureFile, SeparatorsDoNotChangeTheModel) {
-  load(joined(smallfigure, ","));
-  ASSERT_EQ(figurefault, nullptr);
-  const Model commas = snapshot();
-  EXPECT_EQ(num[0], 3);
-  EXPECT_EQ(wizrow(0), wizwith({3, 0.5f, -1, 0.2f, 0.04f, 1, 1, 0.1f, 0.01f, -2, 0.25f, 0, 0.02f}));
-  EXPECT_EQ(ballzrow(0), ballzwith({2, 0, 1, 1, 2, 2}));
-
-  for (const std::string after : {"\n", " ", ", ", ",\n", "\r\n", "\t"}) {
-    SCOPED_TRACE("separator '" + after + "'");
-    loadstate();
-    load(joined(smallfigure, after));
-    ASSERT_EQ(figurefault, nullptr) << figurefault;
-    EXPECT_EQ(snapshot(), commas);
-  }
-}
-
-TEST_F(FigureFile, WholeBallCountInAnyFloatSpelling) {
-  const std::string rest = " 0 0 0.3 0.04  1 0 0 0.01  0 1 0 0.01  1 0 2 1";
-  for (const std::string count : {"3", "3.0", "3.", "+3", "3e0", "30e-1"}) {
-    SCOPED_TRACE(count);
-    loadstate();
-    load(count + rest);
-    ASSERT_EQ(figurefault, nullptr) << figurefault;
+TEST_F(FigureFile, SeparatorsDoNotChangeTheModel)
+{
+    load(joined(smallfigure, ","));
+    ASSERT_EQ(figurefault, nullptr);
+    const Model commas = snapshot();
     EXPECT_EQ(num[0], 3);
-    EXPECT_EQ(wiz[0][0], 3.0f);
-    EXPECT_EQ(wiz[0][12], 0.01f);
-    EXPECT_EQ(ballzrow(0), ballzwith({1, 0, 2, 1}));
-  }
+    EXPECT_EQ(wizrow(0), wizwith({3, 0.5f, -1, 0.2f, 0.04f, 1, 1, 0.1f, 0.01f, -2, 0.25f, 0, 0.02f}));
+    EXPECT_EQ(ballzrow(0), ballzwith({2, 0, 1, 1, 2, 2}));
+
+    for (const std::string after : {"\n", " ", ", ", ",\n", "\r\n", "\t"}) {
+        SCOPED_TRACE("separator '" + after + "'");
+        loadstate();
+        load(joined(smallfigure, after));
+        ASSERT_EQ(figurefault, nullptr) << figurefault;
+        EXPECT_EQ(snapshot(), commas);
+    }
 }
 
-TEST_F(FigureFile, StickRowEndsInTheClosingStickToBallZero) {
-  load("4  0 0 .3 .04  1 0 .2 .01  1 1 .1 .01  0 1 0 .01  2  0,1, 1,2, 3");
-  ASSERT_EQ(figurefault, nullptr) << figurefault;
-  EXPECT_EQ(ballzrow(0), ballzwith({2, 0, 1, 1, 2, 3, 0}));
-
-  // Walked as the drawing walks it: S + 1 sticks.
-  std::vector<std::pair<int, int>> sticks;
-  for (int s = 1; s < 2 * ballz[0][0] + 2; s += 2) sticks.emplace_back(ballz[0][s], ballz[0][s + 1]);
-  EXPECT_EQ(sticks, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {3, 0}}));
+TEST_F(FigureFile, WholeBallCountInAnyFloatSpelling)
+{
+    const std::string rest = " 0 0 0.3 0.04  1 0 0 0.01  0 1 0 0.01  1 0 2 1";
+    for (const std::string count : {"3", "3.0", "3.", "+3", "3e0", "30e-1"}) {
+        SCOPED_TRACE(count);
+        loadstate();
+        load(count + rest);
+        ASSERT_EQ(figurefault, nullptr) << figurefault;
+        EXPECT_EQ(num[0], 3);
+        EXPECT_EQ(wiz[0][0], 3.0f);
+        EXPECT_EQ(wiz[0][12], 0.01f);
+        EXPECT_EQ(ballzrow(0), ballzwith({1, 0, 2, 1}));
+    }
 }
 
-TEST_F(FigureFile, FileEndingEarlyLeavesTheRestAtZero) {
-  struct Case {
-    const char* name;
-    const char* text;
-    int num;
-    std::vector<float> wiz;
-    std::vector<int> ballz;
-  };
-  const Case cases[] = {
-      {"no stick count", "2 1 1 .2 .04 -1 -1 .1 .02", 2, {2, 1, 1, .2f, .04f, -1, -1, .1f, .02f}, {}},
-      {"ends among the balls", "3, 1, 2, 3", 3, {3, 1, 2, 3}, {}},
-      {"only the ball count", "2\n", 2, {2}, {}},
-      {"ends among the sticks", "3 0 0 0 0 0 0 0 0 0 0 0 0  2 0 1", 3, {3}, {2, 0, 1}},
-      {"no sticks asked for", "1 0 0 .3 .04 0 0 99", 1, {1, 0, 0, .3f, .04f}, {0, 0}},
-      // The reader stops at a character that cannot start a number; the numbers
-      // after it are never reached.
-      {"word among the balls", "2 1 1 wand 0.04 1 1 1 1 1 0 1 1", 2, {2, 1, 1}, {}},
-      {"word among the sticks", "1 0 0 0 0 1 0 hat 0", 1, {1}, {1, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    loadstate();
-    load(c.text);
+TEST_F(FigureFile, StickRowEndsInTheClosingStickToBallZero)
+{
+    load("4  0 0 .3 .04  1 0 .2 .01  1 1 .1 .01  0 1 0 .01  2  0,1, 1,2, 3");
     ASSERT_EQ(figurefault, nullptr) << figurefault;
-    EXPECT_EQ(num[0], c.num);
-    EXPECT_EQ(wizrow(0), wizwith(c.wiz));
-    EXPECT_EQ(ballzrow(0), ballzwith(c.ballz));
-  }
+    EXPECT_EQ(ballzrow(0), ballzwith({2, 0, 1, 1, 2, 3, 0}));
+
+    // Walked as the drawing walks it: S + 1 sticks.
+    std::vector<std::pair<int, int>> sticks;
+    for (int s = 1; s < 2 * ballz[0][0] + 2; s += 2)
+        sticks.emplace_back(ballz[0][s], ballz[0][s + 1]);
+    EXPECT_EQ(sticks, (std::vector<std::pair<int, int>> {{0, 1}, {1, 2}, {3, 0}}));
 }
 
-TEST_F(FigureFile, EveryWizardGetsTheSameFigure) {
-  load(joined(smallfigure, "\n"));
-  ASSERT_EQ(figurefault, nullptr) << figurefault;
-  for (int c = 1; c < MAXWIZ; ++c) {
-    SCOPED_TRACE(c);
-    EXPECT_EQ(wizrow(c), wizrow(0));
-    EXPECT_EQ(num[c], num[0]);
-    EXPECT_EQ(ballzrow(c), ballzrow(0));
-  }
+TEST_F(FigureFile, FileEndingEarlyLeavesTheRestAtZero)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int num;
+        std::vector<float> wiz;
+        std::vector<int> ballz;
+    };
+    const Case cases[] = {
+        {"no stick count", "2 1 1 .2 .04 -1 -1 .1 .02", 2, {2, 1, 1, .2f, .04f, -1, -1, .1f, .02f}, {}},
+        {"ends among the balls", "3, 1, 2, 3", 3, {3, 1, 2, 3}, {}},
+        {"only the ball count", "2\n", 2, {2}, {}},
+        {"ends among the sticks", "3 0 0 0 0 0 0 0 0 0 0 0 0  2 0 1", 3, {3}, {2, 0, 1}},
+        {"no sticks asked for", "1 0 0 .3 .04 0 0 99", 1, {1, 0, 0, .3f, .04f}, {0, 0}},
+        // The reader stops at a character that cannot start a number; the numbers
+        // after it are never reached.
+        {"word among the balls", "2 1 1 wand 0.04 1 1 1 1 1 0 1 1", 2, {2, 1, 1}, {}},
+        {"word among the sticks", "1 0 0 0 0 1 0 hat 0", 1, {1}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadstate();
+        load(c.text);
+        ASSERT_EQ(figurefault, nullptr) << figurefault;
+        EXPECT_EQ(num[0], c.num);
+        EXPECT_EQ(wizrow(0), wizwith(c.wiz));
+        EXPECT_EQ(ballzrow(0), ballzwith(c.ballz));
+    }
 }
 
-TEST_F(FigureFile, LargestFigureFillsTheRowsExactly) {
-  std::ostringstream text;
-  text << "12";
-  for (int i = 1; i <= 48; ++i) text << ' ' << (i % 2 ? 100 : -100);
-  text << " 6";
-  for (int i = 1; i <= 13; ++i) text << ' ' << 11;
-  load(text.str());
-  ASSERT_EQ(figurefault, nullptr) << figurefault;
-  EXPECT_EQ(num[0], 12);
-  EXPECT_EQ(wiz[0][48], -100.0f);
-  EXPECT_EQ(wiz[0][49], 0.0f);
-  std::vector<int> sticks(14, 11);
-  sticks[0] = 6;
-  EXPECT_EQ(ballzrow(0), ballzwith(sticks));
+TEST_F(FigureFile, EveryWizardGetsTheSameFigure)
+{
+    load(joined(smallfigure, "\n"));
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    for (int c = 1; c < MAXWIZ; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(wizrow(c), wizrow(0));
+        EXPECT_EQ(num[c], num[0]);
+        EXPECT_EQ(ballzrow(c), ballzrow(0));
+    }
+}
+
+TEST_F(FigureFile, LargestFigureFillsTheRowsExactly)
+{
+    std::ostringstream text;
+    text << "12";
+    for (int i = 1; i <= 48; ++i)
+        text << ' ' << (i % 2 ? 100 : -100);
+    text << " 6";
+    for (int i = 1; i <= 13; ++i)
+        text << ' ' << 11;
+    load(text.str());
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    EXPECT_EQ(num[0], 12);
+    EXPECT_EQ(wiz[0][48], -100.0f);
+    EXPECT_EQ(wiz[0][49], 0.0f);
+    std::vector<int> sticks(14, 11);
+    sticks[0] = 6;
+    EXPECT_EQ(ballzrow(0), ballzwith(sticks));
 }
 
 // A count with a fraction asks for more values than 4 x num; past the row
 // they must be read (the stick count follows them) but not stored.
-TEST_F(FigureFile, FractionalBallCountReadsAsManyValuesAsItAsks) {
-  struct Case {
-    const char* count;
-    int values;
-  };
-  for (const Case& c : {Case{"12", 48}, Case{"12.25", 49}, Case{"12.9", 52}, Case{"2.5", 10}}) {
-    SCOPED_TRACE(c.count);
-    loadstate();
-    std::ostringstream text;
-    text << c.count;
-    for (int i = 1; i <= c.values; ++i) text << ' ' << i * 0.5;
-    text << "  1 0 1 1";
-    load(text.str());
-    ASSERT_EQ(figurefault, nullptr) << figurefault;
-    EXPECT_EQ(num[0], static_cast<int>(std::atof(c.count)));
-    EXPECT_EQ(wiz[0][std::min(c.values, 49)], std::min(c.values, 49) * 0.5f);
-    EXPECT_EQ(ballzrow(0), ballzwith({1, 0, 1, 1}));
-    EXPECT_EQ(ballzrow(1), ballzrow(0));
-  }
+TEST_F(FigureFile, FractionalBallCountReadsAsManyValuesAsItAsks)
+{
+    struct Case {
+        const char* count;
+        int values;
+    };
+    for (const Case& c : {Case {"12", 48}, Case {"12.25", 49}, Case {"12.9", 52}, Case {"2.5", 10}}) {
+        SCOPED_TRACE(c.count);
+        loadstate();
+        std::ostringstream text;
+        text << c.count;
+        for (int i = 1; i <= c.values; ++i)
+            text << ' ' << i * 0.5;
+        text << "  1 0 1 1";
+        load(text.str());
+        ASSERT_EQ(figurefault, nullptr) << figurefault;
+        EXPECT_EQ(num[0], static_cast<int>(std::atof(c.count)));
+        EXPECT_EQ(wiz[0][std::min(c.values, 49)], std::min(c.values, 49) * 0.5f);
+        EXPECT_EQ(ballzrow(0), ballzwith({1, 0, 1, 1}));
+        EXPECT_EQ(ballzrow(1), ballzrow(0));
+    }
 }
 
-TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows) {
-  struct Case {
-    const char* name;
-    std::string text;  // "wizard.dat" is missing when this is the word "missing"
-    const char* fault;
-  };
-  std::string pastrow = "12.9";
-  for (int i = 0; i < 51; ++i) pastrow += " 0";
-  const Case cases[] = {
-      {"missing", "missing", "wizard.dat: cannot be opened (No such file or directory)"},
-      {"empty", "", "wizard.dat: holds no ball count"},
-      {"blank", " \n\t\n", "wizard.dat: holds no ball count"},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x00\x00", 8), "wizard.dat: holds no ball count"},
-      {"word", "wizard 3", "wizard.dat: holds no ball count"},
-      {"too many balls", "13", "wizard.dat: ball count 13 is outside 0..12"},
-      {"negative balls", "-1", "wizard.dat: ball count -1 is outside 0..12"},
-      {"negative fraction", "-0.5", "wizard.dat: ball count -0.5 is outside 0..12"},
-      {"count not a number", "nan", "wizard.dat: ball count nan is outside 0..12"},
-      {"count infinite", "inf", "wizard.dat: ball count inf is outside 0..12"},
-      {"count overflows", "1e40", "wizard.dat: ball count inf is outside 0..12"},
-      {"ball too far", "2 0 0 0 .04 0 0 101 .02",
-       "wizard.dat: ball 1 has a value that is not a number between -100 and 100"},
-      {"ball too far down", "1 -100.5 0 0 .04",
-       "wizard.dat: ball 0 has a value that is not a number between -100 and 100"},
-      {"ball not a number", "2 0 0 0 .04 nan 0 0 .02",
-       "wizard.dat: ball 1 has a value that is not a number between -100 and 100"},
-      {"ball overflows", "1 0 0 0 1e39",
-       "wizard.dat: ball 0 has a value that is not a number between -100 and 100"},
-      {"value past the row", pastrow + " 1000",
-       "wizard.dat: ball 12 has a value that is not a number between -100 and 100"},
-      {"too many sticks", "1 0 0 0 .04 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "wizard.dat: stick count 7 is outside 0..6"},
-      {"negative sticks", "1 0 0 0 .04 -1", "wizard.dat: stick count -1 is outside 0..6"},
-      {"stick past the balls", "3 0 0 0 0 0 0 0 0 0 0 0 0 2 0 1 1 5 2",
-       "wizard.dat: stick 1 joins ball 5, but the figure has 3 balls"},
-      {"negative stick", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 -1 1 2",
-       "wizard.dat: stick 0 joins ball -1, but the figure has 3 balls"},
-      {"closing stick past the balls", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 0 1 3",
-       "wizard.dat: stick 1 joins ball 3, but the figure has 3 balls"},
-      {"one ball", "1 0 0 0 .04 0 1", "wizard.dat: stick 0 joins ball 1, but the figure has 1 ball"},
-      {"stick in an empty figure", "0 0 0", "wizard.dat: stick 0 joins ball 0, but the figure has 0 balls"},
-  };
-  const std::string good = joined(smallfigure, ",");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    loadstate();
-    load(good);
-    ASSERT_EQ(figurefault, nullptr) << figurefault;
-    const Model before = snapshot();
+TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows)
+{
+    struct Case {
+        const char* name;
+        std::string text; // "wizard.dat" is missing when this is the word "missing"
+        const char* fault;
+    };
+    std::string pastrow = "12.9";
+    for (int i = 0; i < 51; ++i)
+        pastrow += " 0";
+    const Case cases[] = {
+        {"missing", "missing", "wizard.dat: cannot be opened (No such file or directory)"},
+        {"empty", "", "wizard.dat: holds no ball count"},
+        {"blank", " \n\t\n", "wizard.dat: holds no ball count"},
+        {"binary",
+            std::string("\x7f"
+                        "ELF\x02\x01\x00\x00",
+                8),
+            "wizard.dat: holds no ball count"},
+        {"word", "wizard 3", "wizard.dat: holds no ball count"},
+        {"too many balls", "13", "wizard.dat: ball count 13 is outside 0..12"},
+        {"negative balls", "-1", "wizard.dat: ball count -1 is outside 0..12"},
+        {"negative fraction", "-0.5", "wizard.dat: ball count -0.5 is outside 0..12"},
+        {"count not a number", "nan", "wizard.dat: ball count nan is outside 0..12"},
+        {"count infinite", "inf", "wizard.dat: ball count inf is outside 0..12"},
+        {"count overflows", "1e40", "wizard.dat: ball count inf is outside 0..12"},
+        {"ball too far", "2 0 0 0 .04 0 0 101 .02",
+            "wizard.dat: ball 1 has a value that is not a number between -100 and 100"},
+        {"ball too far down", "1 -100.5 0 0 .04",
+            "wizard.dat: ball 0 has a value that is not a number between -100 and 100"},
+        {"ball not a number", "2 0 0 0 .04 nan 0 0 .02",
+            "wizard.dat: ball 1 has a value that is not a number between -100 and 100"},
+        {"ball overflows", "1 0 0 0 1e39",
+            "wizard.dat: ball 0 has a value that is not a number between -100 and 100"},
+        {"value past the row", pastrow + " 1000",
+            "wizard.dat: ball 12 has a value that is not a number between -100 and 100"},
+        {"too many sticks", "1 0 0 0 .04 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+            "wizard.dat: stick count 7 is outside 0..6"},
+        {"negative sticks", "1 0 0 0 .04 -1", "wizard.dat: stick count -1 is outside 0..6"},
+        {"stick past the balls", "3 0 0 0 0 0 0 0 0 0 0 0 0 2 0 1 1 5 2",
+            "wizard.dat: stick 1 joins ball 5, but the figure has 3 balls"},
+        {"negative stick", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 -1 1 2",
+            "wizard.dat: stick 0 joins ball -1, but the figure has 3 balls"},
+        {"closing stick past the balls", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 0 1 3",
+            "wizard.dat: stick 1 joins ball 3, but the figure has 3 balls"},
+        {"one ball", "1 0 0 0 .04 0 1", "wizard.dat: stick 0 joins ball 1, but the figure has 1 ball"},
+        {"stick in an empty figure", "0 0 0", "wizard.dat: stick 0 joins ball 0, but the figure has 0 balls"},
+    };
+    const std::string good = joined(smallfigure, ",");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadstate();
+        load(good);
+        ASSERT_EQ(figurefault, nullptr) << figurefault;
+        const Model before = snapshot();
 
-    if (c.text == "missing")
-      std::filesystem::remove("wizard.dat");
-    else
-      write(c.text);
-    readfigures();
+        if (c.text == "missing")
+            std::filesystem::remove("wizard.dat");
+        else
+            write(c.text);
+        readfigures();
+        ASSERT_NE(figurefault, nullptr);
+        EXPECT_STREQ(figurefault, c.fault);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(FigureFile, GoodReadClearsAnEarlierRefusal)
+{
+    load("13");
     ASSERT_NE(figurefault, nullptr);
-    EXPECT_STREQ(figurefault, c.fault);
-    EXPECT_EQ(snapshot(), before);
-  }
-}
-
-TEST_F(FigureFile, GoodReadClearsAnEarlierRefusal) {
-  load("13");
-  ASSERT_NE(figurefault, nullptr);
-  load(joined(smallfigure, " "));
-  EXPECT_EQ(figurefault, nullptr);
-  EXPECT_EQ(num[7], 3);
+    load(joined(smallfigure, " "));
+    EXPECT_EQ(figurefault, nullptr);
+    EXPECT_EQ(num[7], 3);
 }
 
 // The rows start from what they hold, so a stick slot the file no longer
 // reaches keeps an index from the figure read before; it must fit this one.
-TEST_F(FigureFile, KeptStickIndexMustFitTheNewFigure) {
-  load("4  0 0 .3 .04  1 0 .2 .01  1 1 .1 .01  0 1 0 .01  2  0 1 1 2 3");
-  ASSERT_EQ(figurefault, nullptr) << figurefault;
-  load("2  0 0 .3 .04  1 0 .2 .01  1  0 1 1");
-  EXPECT_STREQ(figurefault, "wizard.dat: stick 1 joins ball 2, but the figure has 2 balls");
+TEST_F(FigureFile, KeptStickIndexMustFitTheNewFigure)
+{
+    load("4  0 0 .3 .04  1 0 .2 .01  1 1 .1 .01  0 1 0 .01  2  0 1 1 2 3");
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    load("2  0 0 .3 .04  1 0 .2 .01  1  0 1 1");
+    EXPECT_STREQ(figurefault, "wizard.dat: stick 1 joins ball 2, but the figure has 2 balls");
 }
 
-TEST_F(FigureFile, GameFigureIsSound) {
-  std::filesystem::copy_file(home + "/wizard.dat", "wizard.dat");
-  readfigures();
-  ASSERT_EQ(figurefault, nullptr) << figurefault;
-  const int n = num[0];
-  const int s = ballz[0][0];
-  EXPECT_GE(n, 1);
-  EXPECT_LE(n, MAXBALLS);
-  EXPECT_EQ(wiz[0][0], static_cast<float>(n));
-  EXPECT_GE(s, 0);
-  EXPECT_LE(s, MAXSTICKS);
-  for (int i = 1; i <= 2 * s + 2; ++i) {
-    EXPECT_GE(ballz[0][i], 0) << "stick slot " << i;
-    EXPECT_LT(ballz[0][i], n) << "stick slot " << i;
-  }
-  for (int b = 0; b < n; ++b) {
-    SCOPED_TRACE("ball " + std::to_string(b));
-    // On its own square, standing on the board, and no taller than the board is deep.
-    EXPECT_LE(std::abs(wiz[0][4 * b + 1]), 4.0f);
-    EXPECT_LE(std::abs(wiz[0][4 * b + 2]), 4.0f);
-    EXPECT_GE(wiz[0][4 * b + 3], 0.0f);
-    EXPECT_LE(wiz[0][4 * b + 3], 0.5f);
-    EXPECT_GE(wiz[0][4 * b + 4], 0.0f);
-  }
+TEST_F(FigureFile, GameFigureIsSound)
+{
+    std::filesystem::copy_file(home + "/wizard.dat", "wizard.dat");
+    readfigures();
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    const int n = num[0];
+    const int s = ballz[0][0];
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, MAXBALLS);
+    EXPECT_EQ(wiz[0][0], static_cast<float>(n));
+    EXPECT_GE(s, 0);
+    EXPECT_LE(s, MAXSTICKS);
+    for (int i = 1; i <= 2 * s + 2; ++i) {
+        EXPECT_GE(ballz[0][i], 0) << "stick slot " << i;
+        EXPECT_LT(ballz[0][i], n) << "stick slot " << i;
+    }
+    for (int b = 0; b < n; ++b) {
+        SCOPED_TRACE("ball " + std::to_string(b));
+        // On its own square, standing on the board, and no taller than the board is deep.
+        EXPECT_LE(std::abs(wiz[0][4 * b + 1]), 4.0f);
+        EXPECT_LE(std::abs(wiz[0][4 * b + 2]), 4.0f);
+        EXPECT_GE(wiz[0][4 * b + 3], 0.0f);
+        EXPECT_LE(wiz[0][4 * b + 3], 0.5f);
+        EXPECT_GE(wiz[0][4 * b + 4], 0.0f);
+    }
 }
 
-}  // namespace
+} // namespace
