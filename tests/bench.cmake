@@ -1,0 +1,12 @@
+# wizbench: what a frame of play costs on the headless page, against the floor
+# of one page clear and copy. It reports figures and asserts none, so the only
+# test here proves that it runs; tools/bench.sh runs it in earnest.
+find_package(benchmark REQUIRED)
+
+add_executable(wizbench ${CMAKE_CURRENT_LIST_DIR}/bench/wizbench.cpp)
+target_link_libraries(wizbench PRIVATE wizcore benchmark::benchmark)
+add_dependencies(wizbench wizdata)
+
+add_test(NAME wizbench_runs COMMAND wizbench --benchmark_min_time=0.01
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(wizbench_runs PROPERTIES TIMEOUT 120)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Measures the game: wizbench on the headless page, then tools/perf.py in a
+# real window on its own Xvfb.
+#
+#   tools/bench.sh [BUILD_DIR]
+#
+# BUILD_DIR defaults to build/. A folder that is not configured yet is set up
+# as a Release build; one that is, is built as it stands, so that the shared
+# build/ keeps its settings. The build type is printed with the figures.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build}")"
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build" -j"$(nproc)" --target wizboard wizbench wizdata
+
+type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+echo "bench: $build, ${type:-no} build type"
+echo
+
+# wizbench reads font.dat from its working directory, as the game does.
+(cd "$build" && ./tests/wizbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+echo
+python3 "$root/tools/perf.py" --build "$build"
