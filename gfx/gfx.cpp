@@ -37,6 +37,11 @@ constexpr int TONELEN = 256;
 
 constexpr int PACETICK = 5965;      // 5 ms of Allegro's 1193181 Hz timer clock
 
+// The page as the window last got it. Converting the 8-bit page for the
+// window is most of a frame's cost, so only the rows that changed are sent.
+BITMAP* shown;
+bool shownfull;
+
 bool allegroup;                     // Allegro installed, by a window or headless
 bool headless;
 bool toneplaying;
@@ -291,10 +296,35 @@ void releasepage()
     if (buffer)
         destroy_bitmap(buffer);
     buffer = nullptr;
+    if (shown)
+        destroy_bitmap(shown);
+    shown = nullptr;
     if (fontstore)
         unload_datafile(fontstore);
     fontstore = nullptr;
     selfont = nullptr;
+}
+
+void showpage()
+{
+    if (!shownfull) {
+        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        blit(buffer, shown, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        shownfull = true;
+        return;
+    }
+    auto same = [](int row) { return std::memcmp(buffer->line[row], shown->line[row], buffer->w) == 0; };
+    for (int row = 0; row < buffer->h;) {
+        if (same(row)) {
+            row++;
+            continue;
+        }
+        const int first = row;
+        while (row < buffer->h && !same(row))
+            row++;
+        blit(buffer, screen, 0, first, 0, first, buffer->w, row - first);
+        blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
+    }
 }
 
 // A key wait that can be interrupted by the close button. Headless, an empty
@@ -356,8 +386,11 @@ void initgraph(int*, int*, const char*)
     }
     set_close_button_callback(closebutton);
     buffer = create_bitmap(SCREEN_W, SCREEN_H);
-    if (!buffer) {
+    shown = create_bitmap(SCREEN_W, SCREEN_H);
+    shownfull = false;
+    if (!buffer || !shown) {
         fail("no memory for the drawing page", nullptr);
+        releasepage();
         return;
     }
     if (!loadfont()) {
@@ -389,7 +422,7 @@ void setvisualpage(int)
     if (!buffer)
         return;
     if (!headless)
-        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        showpage();
     const int rested = pacingrest(TimingVar);
     if (rested > 0)
         rest(rested);
