@@ -476,15 +476,18 @@ void bgi_line(int x1, int y1, int x2, int y2)
         line(buffer, x1, scaley(y1), x2, scaley(y2), fgcolour);
 }
 
+// A ball shrunk past nothing (the death animation, a zoom below zero) is not
+// drawn: Allegro's clipping assumes a radius of 0 or more, and a negative one
+// near the page's edge writes outside the page.
 void bgi_circle(int x, int y, int radius)
 {
-    if (buffer)
+    if (buffer && radius >= 0)
         circle(buffer, x, scaley(y), radius, fgcolour);
 }
 
 void fillellipse(int x, int y, int xradius, int)
 {
-    if (buffer)
+    if (buffer && xradius >= 0)
         circlefill(buffer, x, scaley(y), xradius, fgcolour);
 }
 
