@@ -1,0 +1,177 @@
+"""What the game's dice say under a frozen clock, replayed outside the game.
+
+The game seeds glibc's rand from time(NULL) at set-up and again before every
+fight. With time() frozen every seed is the same number, so calling the very
+same srand and rand through ctypes predicts the ratings and the fight rolls
+exactly.
+
+    from rolls import frozen_env, seed_of, ratings, fight_rolls, winner_passes
+
+    env = frozen_env()                # time() stands at FROZEN_DATE in the game
+    seed = seed_of()                  # the number it returns there
+    attack, defence = ratings(seed)   # lists of 8, as rolled at set-up
+    r1, r2 = fight_rolls(seed)        # attacker's and defender's roll
+    winner_passes(seed, 100)          # where the victory screen puts the name
+
+The clock is frozen by a small preloaded library that replaces time() alone.
+libfaketime's frozen date would stop gettimeofday() as well, and Allegro's
+background thread, which measures its period with it, would then never read
+the keyboard. frozen_seconds(env) reads time() as the game would and fails if
+it moves; scenarios call it before trusting the replay.
+"""
+
+import atexit
+import calendar
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# Every fight at this date kills, whatever the ratings: the attacker rolls 12
+# and the defender 4, and 1 + 12 > 5 + 4 + 2. Its set-up also rolls one
+# wizard twice, so the replay's re-roll rule matters.
+FROZEN_DATE = "2026-01-01 00:00:00"
+CLOCK_VARIABLE = "WIZ_FROZEN_TIME"
+
+# Without the variable the clock runs as usual, so nothing else that happens
+# to inherit the preload is thrown off. It builds as C or as C++.
+CLOCK_SOURCE = r"""
+#include <stdlib.h>
+#include <time.h>
+
+#ifdef __cplusplus
+extern "C"
+#endif
+time_t time(time_t *out)
+{
+    const char *frozen = getenv("%s");
+    time_t now;
+    if (frozen) {
+        now = (time_t)strtoll(frozen, NULL, 10);
+    } else {
+        struct timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        now = ts.tv_sec;
+    }
+    if (out)
+        *out = now;
+    return now;
+}
+""" % CLOCK_VARIABLE
+
+PLAYERS = 8
+# The last column and row of the game's 640x350 drawing space.
+MAXX, MAXY = 639, 349
+# Numbers each set-up pass takes from the generator: attack, defence, the
+# colour and the two coordinates of a "PLEASE WAIT" text.
+DRAWS_PER_PASS = 5
+
+_libc = ctypes.CDLL("libc.so.6")
+_libc.srand.argtypes = [ctypes.c_uint]
+_libc.rand.restype = ctypes.c_int
+
+
+_clock_library = None
+
+
+def clock_library():
+    """Path of the preload library that freezes time(), built on first use."""
+    global _clock_library
+    if _clock_library is None:
+        folder = tempfile.mkdtemp(prefix="wizclock-")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+        source = os.path.join(folder, "clock.c")
+        with open(source, "w") as f:
+            f.write(CLOCK_SOURCE)
+        library = os.path.join(folder, "libwizclock.so")
+        compiler = os.environ.get("WIZ_CC") or shutil.which("cc") or "c++"
+        subprocess.run([compiler, "-shared", "-fPIC", "-O2", "-o", library, source],
+                       check=True, capture_output=True, timeout=120)
+        _clock_library = library
+    return _clock_library
+
+
+def frozen_env(date=FROZEN_DATE):
+    """Variables that make time() in the game return seed_of(date) throughout."""
+    # A sanitizer build insists on its runtime coming first; the preload
+    # only replaces time(), which the sanitizers do not wrap.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return {"LD_PRELOAD": clock_library(), CLOCK_VARIABLE: str(seed_of(date)),
+            "ASAN_OPTIONS": asan}
+
+
+def seed_of(date=FROZEN_DATE):
+    """time(NULL) at `date` (UTC), the seed the game's randomize() uses."""
+    return calendar.timegm(time.strptime(date, "%Y-%m-%d %H:%M:%S"))
+
+
+def frozen_seconds(env, watch=1.2):
+    """time(NULL) as a process under `env` reads it, checked to stand still.
+
+    A child Python looks time() up through the global symbol table, where a
+    preloaded library comes first, just as the game's own call does, and reads
+    it again after `watch` seconds of monotonic time.
+    """
+    probe = ("import ctypes, time\n"
+             "now = ctypes.CDLL(None).time\n"
+             "now.restype = ctypes.c_long\n"
+             "first = now(None)\n"
+             "end = time.monotonic() + %r\n"
+             "while time.monotonic() < end: pass\n"
+             "print(first, now(None))\n" % watch)
+    run = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, **env),
+                         capture_output=True, text=True, timeout=60, check=True)
+    first, last = (int(v) for v in run.stdout.split())
+    if first != last:
+        raise AssertionError("the frozen clock moves: time() read %d, then %d" % (first, last))
+    return first
+
+
+def ratings(seed, players=PLAYERS):
+    """(attack, defence) lists the set-up rolls after srand(seed)."""
+    _libc.srand(seed)
+    attack, defence = [0] * players, [0] * players
+    i = 0
+    while i < players:
+        attack[i] = _libc.rand() % 5 + 1
+        defence[i] = _libc.rand() % 5 + 1
+        for _ in range(DRAWS_PER_PASS - 2):
+            _libc.rand()
+        # A pair equal to the previous wizard's is rolled again.
+        if not (i > 0 and attack[i] == attack[i - 1] and defence[i] == defence[i - 1]):
+            i += 1
+    return attack, defence
+
+
+def fight_rolls(seed):
+    """(attacker's roll, defender's roll) of a fight after srand(seed), each 0..14."""
+    _libc.srand(seed)
+    first = _libc.rand() % 15
+    return first, _libc.rand() % 15
+
+
+def fight_kills(attack, defence, seed):
+    """Whether a fight after srand(seed) kills a defender of these ratings."""
+    r1, r2 = fight_rolls(seed)
+    a, d = attack + r1, defence + r2
+    # A hit costs a defence point, and the last point lost is a death too.
+    return a > d + 2 or (a > d and defence == 1)
+
+
+def winner_passes(seed, passes):
+    """(colour, [(x, y), (x, y)]) of each pass of the victory screen: the
+    places of the name's two copies. The screen seeds afresh, then every
+    pass picks one colour and two places, x before y."""
+    _libc.srand(seed)
+    drawn = []
+    for _ in range(passes):
+        colour = _libc.rand() % 15
+        places = []
+        for _copy in range(2):
+            x = _libc.rand() % MAXX
+            places.append((x, _libc.rand() % MAXY))
+        drawn.append((colour, places))
+    return drawn
