@@ -887,8 +887,8 @@ TEST_F(Play, StatusShowsTheRatingsUntilAKeyAndEatsIt)
             seen.attack = whitein(250, 116);
             seen.defence = whitein(270, 232);
             seen.background = pagepixel(600, 20);
-            for (int col = 439; col < 439 + 16 * 11; col++)
-                for (int row = scaley(309); row < scaley(309) + 32; row++)
+            for (int col = 439; col < 439 + 14 * 11; col++)
+                for (int row = scaley(309); row < scaley(309) + 28; row++)
                     seen.prompt += pagepixel(col, row) == 14;
             queuekey(K_W, 'w');
         };

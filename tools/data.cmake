@@ -1,10 +1,10 @@
 # The data files the game reads from its working directory, made in the build folder.
 configure_file(${CMAKE_SOURCE_DIR}/game/wizard.dat ${CMAKE_BINARY_DIR}/wizard.dat COPYONLY)
 
-# font.dat is Terminus Bold 16x32 (SIL Open Font License) from Debian's console
+# font.dat is Terminus Bold 14x28 (SIL Open Font License) from Debian's console
 # fonts: mkfont draws its glyphs into a sheet, and Allegro's dat imports that as
 # a mono FONT, the file's only object.
-set(WIZ_FONT_PSF /usr/share/consolefonts/Lat15-TerminusBold32x16.psf.gz)
+set(WIZ_FONT_PSF /usr/share/consolefonts/Lat15-TerminusBold28x14.psf.gz)
 if(NOT EXISTS ${WIZ_FONT_PSF})
   message(FATAL_ERROR "font.dat is made from ${WIZ_FONT_PSF}, which is missing: "
                       "install the console-setup-linux package")
@@ -32,7 +32,7 @@ add_custom_command(
   WORKING_DIRECTORY ${WIZ_FONT_WORK}
   DEPENDS mkfont ${WIZ_FONT_PSF}
   BYPRODUCTS ${WIZ_FONT_WORK}/glyphs.bmp ${WIZ_FONT_WORK}/font.txt
-  COMMENT "Making font.dat from Terminus Bold 16x32"
+  COMMENT "Making font.dat from Terminus Bold 14x28"
   VERBATIM)
 
 add_custom_target(wizdata ALL DEPENDS ${CMAKE_BINARY_DIR}/font.dat)

@@ -8,7 +8,7 @@ action camera's caption blink, and listen to the death's climbing tone in a
 capture of the audio output.
 
 Text on the screen is recognised by drawing the expected words with the
-game's own console font (Terminus Bold 16x32) and comparing pixel by pixel.
+game's own console font (Terminus Bold 14x28) and comparing pixel by pixel.
 """
 
 import gzip
@@ -28,7 +28,7 @@ import rolls
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tone"))
 import measure  # noqa: E402  (the tone capture's helpers, from tests/tone)
 
-FONT_PATH = "/usr/share/consolefonts/Lat15-TerminusBold32x16.psf.gz"
+FONT_PATH = "/usr/share/consolefonts/Lat15-TerminusBold28x14.psf.gz"
 
 BLACK, BLUE, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = 0, 1, 11, 12, 14, 15
 PLAYERS = 8
