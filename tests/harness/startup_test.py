@@ -10,6 +10,22 @@ import unittest
 from harness import FAILURE_LINES, Game, VirtualDisplay, build_dir, main
 
 
+def font_datafile(*dat_options):
+    """The game's own font.dat, rewritten by `dat` with the given options."""
+    with open(os.path.join(build_dir(), "font.dat"), "rb") as f:
+        original = f.read()
+    if not dat_options:
+        return original
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "font.dat")
+        with open(path, "wb") as f:
+            f.write(original)
+        subprocess.run(["dat", *dat_options, "font.dat"], cwd=tmp, check=True,
+                       stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        with open(path, "rb") as f:
+            return f.read()
+
+
 def bitmap_datafile():
     """A valid Allegro datafile whose only object is an 8x8 bitmap, made with `dat`."""
     palette = b"".join(struct.pack("<4B", i, i, i, 0) for i in range(256))
@@ -48,11 +64,17 @@ class StartupFailures(unittest.TestCase):
             # Passes the datafile's magic numbers, so the loader reads on into junk.
             "datafile header then junk": b"slh.ALL." + junk,
             "first object a bitmap": bitmap_datafile(),
+            # The loader fills a cut-short font with zeros and carries on.
+            "font cut short": font_datafile()[:len(font_datafile()) // 2],
+            "font compressed": font_datafile("-c2"),
         }
         with VirtualDisplay() as display:
             for case, content in cases.items():
                 with self.subTest(case), Game(build_dir(), display, files={"font.dat": content}) as game:
-                    self.assertRefused(game.finish())
+                    result = game.finish()
+                    self.assertRefused(result)
+                    # The reason is said too, naming the file.
+                    self.assertIn("font.dat", result.err)
 
     def test_wizard_dat_missing(self):
         with VirtualDisplay() as display:
