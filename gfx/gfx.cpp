@@ -6,11 +6,11 @@
 
 #include <allegro.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdint>
 #include <deque>
 #include <utility>
 #include <vector>
