@@ -198,8 +198,12 @@ def _stop(proc, grace=3):
 class Game:
     """One run of the game binary, started on entering the context."""
 
-    def __init__(self, build, display=None, env=None, files=None):
+    def __init__(self, build, display=None, env=None, files=None, command=None, cwd=None):
+        """command and cwd run something else than the built binary in its
+        folder, such as the installed launcher from another folder."""
         self.build = os.path.abspath(build)
+        self.command = command
+        self.cwd = cwd
         self.display = display
         self.extra_env = dict(env or {})
         self.files = files
@@ -210,7 +214,7 @@ class Game:
 
     def start(self):
         self._tmp = tempfile.mkdtemp(prefix="wizboard-")
-        cwd = self.build
+        cwd = self.cwd or self.build
         if self.files is not None:
             cwd = os.path.join(self._tmp, "run")
             os.mkdir(cwd)
@@ -232,7 +236,7 @@ class Game:
         self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
         self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
         self.proc = subprocess.Popen(
-            [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
+            self.command or [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
             start_new_session=True)
         return self
