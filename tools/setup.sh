@@ -11,7 +11,7 @@ packages=(
   liballegro4-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xauth imagemagick
-  faketime console-setup-linux
+  console-setup-linux
   python3 zlib1g-dev
   clang libclang-rt-14-dev valgrind
 )

@@ -19,8 +19,8 @@ and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
 
 Game(build, display=None) runs with DISPLAY unset. files={"font.dat": b"..."}
 runs in a temporary copy of the build folder's data files with those replaced,
-and None as a value removes that file. env={...} adds variables; frozen_clock()
-gives the ones that freeze time(NULL). finish() kills the game and raises
+and None as a value removes that file. env={...} adds variables (rolls.py has
+the ones that freeze time(NULL)). finish() kills the game and raises
 TimeoutError if it has not ended in time, so no scenario can hang.
 
 Coordinates: Shot.rgb/colour take device pixels relative to the window's top
@@ -90,15 +90,6 @@ def row(y):
 def colour_of(rgb):
     """Palette number of an RGB triple, or None when it is no palette colour."""
     return _BY_RGB.get(tuple(rgb))
-
-
-def frozen_clock(date="2026-01-01 00:00:00"):
-    """Environment that freezes time(NULL) while timers keep running."""
-    return {
-        "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-        "FAKETIME": date,
-        "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-    }
 
 
 def keep(shot, name):
