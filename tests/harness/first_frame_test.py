@@ -1,5 +1,7 @@
-"""The first frames of play: board, border, title panel, caption and cursor."""
+"""The first frames of play: board, border, title panel, caption, cursor and figures."""
 
+import os
+import re
 import unittest
 
 from harness import Game, VirtualDisplay, build_dir, keep, main, row
@@ -8,6 +10,16 @@ from harness import Game, VirtualDisplay, build_dir, keep, main, row
 # corner k showing board position (0,0), (150,0), (150,150), (0,150).
 CORNERS = ((638, 174), (324, 120), (0, 173), (313, 227))
 GREEN, CYAN, RED, WHITE, BLACK = 2, 3, 12, 15, 0
+# The wizards' starting squares and figure colours, wizard 0 first.
+STARTS = ((75, 145), (145, 145), (145, 75), (145, 5), (75, 5), (5, 5), (5, 75), (5, 145))
+COLOURS = tuple(range(3, 11))
+
+
+def head_ball():
+    """Offsets, height and radius of the figure's ball 0, from the wizard.dat in use."""
+    with open(os.path.join(build_dir(), "wizard.dat")) as f:
+        numbers = [float(n) for n in re.findall(r"[-+0-9.eE]+", f.read())]
+    return numbers[1:5]
 
 
 def board_point(u, v):
@@ -98,6 +110,23 @@ class FirstFrames(unittest.TestCase):
             self.assertEqual(s.colour(*inside), WHITE, inside)
         # The square next to it is plain board.
         self.assertEqual(s.colour(*device(board_point(75, 135))), GREEN)
+
+    def test_figures_stand_on_their_squares(self):
+        # Ball 0 of each figure is a filled disc in the wizard's colour, raised
+        # by zoom 100 times its height above its ground point.
+        dx, dy, height, radius = head_ball()
+        reach = int(100 * radius)
+        self.assertGreaterEqual(reach, 2, "the figure's first ball is too small to find")
+        for wizard, ((u, v), colour) in enumerate(zip(STARTS, COLOURS)):
+            x, y = board_point(u + dx, v + dy)
+            # The game truncates the ground point before it lifts the ball.
+            centre = device((x, int(y) - 100 * height))
+            with self.subTest(wizard=wizard):
+                # A pixel or two of slack for the float arithmetic of the projection.
+                for px, py in ((0, 0), (-reach + 2, 0), (reach - 2, 0)):
+                    near = {self.shot.colour(centre[0] + px + ex, centre[1] + py + ey)
+                            for ex in (-1, 0, 1) for ey in (-1, 0, 1)}
+                    self.assertIn(colour, near, "wizard %d's ball 0 is not at %s" % (wizard, centre))
 
 
 if __name__ == "__main__":
