@@ -46,7 +46,8 @@ inline int changed;              // set by the one branch of a key handler that 
 
 // ---- Operations ------------------------------------------------------------
 
-void loadstate();                // every variable of the game back to its value at load
+void loadstate();                // every game variable back to its value at load; the
+                                 // layer's own belong to initgraph and closegraph
 void deftables();                // the wizards' default colours and names
 void readfigures();              // the eight figure rows from "wizard.dat"
 void menu();
