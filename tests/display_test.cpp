@@ -6,6 +6,7 @@
 #include "gfx/gfx.h"
 #include "play/play.h"
 #include "view/view.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,6 @@ std::vector<int> columnruns(int x)
     return runs;
 }
 
-int count(int x0, int row0, int x1, int row1, int colour)
-{
-    int n = 0;
-    for (int r = row0; r <= row1; r++)
-        for (int x = x0; x <= x1; x++)
-            n += pagepixel(x, r) == colour;
-    return n;
-}
-
 bool near(int x, int row, int colour)
 {
     return count(x - 1, row - 1, x + 1, row + 1, colour) > 0;
@@ -102,19 +94,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openheadless()) << graphfault;
-        loadstate();
+        openingview();
         deftables();
-        maxx = 639;
-        maxy = 349;
-        hmaxx = 319;
-        hmaxy = 174;
-        players = 8;
-        minor = (1 / angchange) * major;
-        zoom = 100;
-        angle = 269;
-        update();
-        re_calc();
-        newang();
         const int panel[] = {0, 0, 0, 30, 210, 30, 210, 0};
         std::copy(std::begin(panel), std::end(panel), polypoints);
         for (int w = 0; w < MAXWIZ; w++) {

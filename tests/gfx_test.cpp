@@ -3,6 +3,7 @@
 // pacing as arithmetic, the key queue, and chance.
 
 #include "gfx/gfx.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ namespace {
 constexpr int PAGEW = 640;
 constexpr int PAGEH = 480;
 
-// Pixels of one colour in the device rectangle x0..x1, row0..row1, inclusive.
-int count(int x0, int row0, int x1, int row1, int colour)
-{
-    int n = 0;
-    for (int r = row0; r <= row1; r++)
-        for (int x = x0; x <= x1; x++)
-            n += pagepixel(x, r) == colour;
-    return n;
-}
 
 int pagecount(int colour) { return count(0, 0, PAGEW - 1, PAGEH - 1, colour); }
 

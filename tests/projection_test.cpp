@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "play/play.h"
 #include "view/view.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The opening view: angle 269, zoom 100, centred at (319, 174), tilted.
-void openingview(int a = 269, bool flat = false)
-{
-    loadstate();
-    maxx = 639;
-    maxy = 349;
-    hmaxx = 319;
-    hmaxy = 174;
-    players = 8;
-    minor = (1 / angchange) * major;
-    zoom = 100;
-    angle = a;
-    update();
-    re_calc();
-    newang();
-    if (flat)
-        viewchange();
-}
 
 std::vector<int> corners() { return {intpoints, intpoints + 10}; }
 
