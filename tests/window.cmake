@@ -25,6 +25,22 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD AND WIZ_XDPYINFO)
   wiz_window_test(quit.close_button_status_screen quit_test.py Quit.test_close_button_on_the_status_screen)
   wiz_window_test(first_frames first_frame_test.py)
   wiz_window_test(installed install_test.py)
+
+  # Games played with real keys under a frozen clock (harness/play_test.py):
+  # a whole game to the victory screen, the rolled ratings on the status
+  # screen, the action camera's caption and the death's tones in a capture.
+  function(wiz_play_test name case)
+    add_test(NAME window.play.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/play_test.py ${CMAKE_BINARY_DIR} ${case})
+    # The frozen clock is a preload library built with the project's compiler.
+    set_tests_properties(window.play.${name} PROPERTIES
+      TIMEOUT 600 LABELS window ENVIRONMENT "WIZ_CC=${CMAKE_CXX_COMPILER}")
+  endfunction()
+
+  wiz_play_test(whole_game WholeGame.test_seven_kills_then_the_victory_screen)
+  wiz_play_test(status_ratings StatusScreen.test_ratings_of_the_frozen_seed)
+  wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
+  wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool, xwd or xdpyinfo not found")
 endif()
