@@ -1,10 +1,7 @@
 // The action camera: centring on the current wizard, the glide to it with its
-// zoom dip, the switch animation, and the opening of a new game.
+// zoom dip, and the switch animation.
 
 #include "play/play.h"
-
-#include "game/game.h"
-#include "view/view.h"
 
 #include <cmath>
 
@@ -95,25 +92,4 @@ void changeview()
     if (actioncam == 1)
         find();
     moving = oldmoving[1];
-}
-
-void start_thing()
-{
-    moving = 1;
-    const int n = players < MAXWIZ ? players : MAXWIZ;
-    // The first five balls start a whole model unit larger and shrink back.
-    for (int w = 0; w < n; w++)
-        for (int b = 0; b < 5; b++)
-            wiz[w][4 * (b + 1)] += 1.0f;
-    for (temp[4] = 0; temp[4] < 10; temp[4]++) {
-        for (temp[0] = 0; temp[0] < n; temp[0]++)
-            for (temp[1] = 0; temp[1] < 5; temp[1]++)
-                wiz[temp[0]][4 * (temp[1] + 1)] -= 0.1;
-        zoom = 100;
-        newang();
-        update();
-        point_workout();
-        display();
-    }
-    moving = 0;
 }

@@ -2,10 +2,6 @@
 
 #include "play/play.h"
 
-#include "game/game.h"
-#include "gfx/gfx.h"
-#include "view/view.h"
-
 #include <cstdlib>
 
 void collision()
@@ -55,24 +51,26 @@ void death()
 {
     float* const row = wiz[playhit];
     // Swell for six frames, shrink for four, come apart for three, each phase
-    // with a climbing tone.
+    // with a climbing tone. The swell and the shrink add their steps in double
+    // precision before storing the float, as the figure always has: a float
+    // step would round differently and leave some balls a pixel off.
     for (temp[3] = 0; temp[3] < 6; temp[3]++) {
-        for (int e = 4; e <= 32; e += 4)
-            row[e] += 0.09;
+        for (temp[5] = 4; temp[5] <= 32; temp[5] += 4)
+            row[temp[5]] = static_cast<float>(row[temp[5]] + 0.09);
         update();
         display();
         sound(temp[3] * 100);
     }
     for (temp[3] = 0; temp[3] < 4; temp[3]++) {
-        for (int e = 4; e <= 32; e += 4)
-            row[e] -= 0.18;
+        for (temp[5] = 4; temp[5] <= 32; temp[5] += 4)
+            row[temp[5]] = static_cast<float>(row[temp[5]] - 0.18);
         update();
         display();
         sound(temp[3] * 100);
     }
     for (temp[3] = 0; temp[3] < 3; temp[3]++) {
-        for (int e = 3; e <= 24; e += 3)
-            row[e] += 0.5f;
+        for (temp[5] = 3; temp[5] <= 24; temp[5] += 3)
+            row[temp[5]] += 0.5f;
         update();
         display();
         sound(temp[3] * 100);
@@ -99,7 +97,7 @@ void winner()
     do {
         setvisualpage(actscr);
         setactivepage(actscr);
-        setcolor(std::rand() % 15);
+        setcolor(std::rand() % WHITE);
         settextstyle(0, 0, 3);
         for (int copy = 0; copy < 2; copy++) {
             if (copy == 1)
@@ -108,14 +106,12 @@ void winner()
             const int py = std::rand() % maxy;
             outtextxy(px, py, name);
         }
-        setcolor(0);
+        setcolor(BLACK);
         settextstyle(0, 0, 4);
-        setfillstyle(0, 11);
+        setfillstyle(0, LIGHTCYAN);
         fillpoly(4, intpoints);
         outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");
         setvisualpage(nexscr);
-        temp[0] = actscr;
-        actscr = nexscr;
-        nexscr = temp[0];
+        swappages();
     } while (bioskey(1) == 0);
 }

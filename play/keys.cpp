@@ -2,20 +2,11 @@
 
 #include "play/play.h"
 
-#include "game/game.h"
-#include "gfx/gfx.h"
-#include "view/view.h"
-
 namespace {
 
-// Allegro scancodes of the keys the game answers.
-enum Scancode {
-    SC_A = 1, SC_C = 3, SC_D = 4, SC_E = 5, SC_F = 6, SC_I = 9, SC_L = 12,
-    SC_Q = 17, SC_S = 19, SC_W = 23, SC_X = 24, SC_Z = 26,
-    SC_F1 = 47, SC_F2 = 48, SC_ESC = 59, SC_BACKSPACE = 63, SC_TAB = 64,
-};
-
-// A two-state switch in the handlers' style: at most one branch acts.
+// A two-state switch in the handlers' style: at most one branch acts. On the
+// control mode it turns rotate/scale and cursor mode into each other, and
+// leaves wizard movement as it is.
 void toggle(int& flag)
 {
     changed = 0;
@@ -25,18 +16,6 @@ void toggle(int& flag)
     }
     if (flag == 0 && changed != 1)
         flag = 1;
-}
-
-// F: rotate/scale and cursor mode into each other; wizard movement stays.
-void togglemode()
-{
-    changed = 0;
-    if (cmode == 1) {
-        cmode = 0;
-        changed = 1;
-    }
-    if (cmode == 0 && changed != 1)
-        cmode = 1;
 }
 
 void zoomby(int sign)
@@ -127,35 +106,35 @@ void keypresses()
         key = bioskey(0);
 
     switch (key) {
-    case SC_ESC: leave = 1; break;
-    case SC_Q: up(); left(); break;
-    case SC_W: up(); break;
-    case SC_E: up(); right(); break;
-    case SC_A: left(); break;
-    case SC_D: right(); break;
-    case SC_Z: down(); left(); break;
-    case SC_X: down(); break;
-    case SC_C: down(); right(); break;
-    case SC_F: togglemode(); break;
-    case SC_L: toggle(grid); break;
-    case SC_S:
+    case keycode::ESC: leave = 1; break;
+    case keycode::Q: up(); left(); break;
+    case keycode::W: up(); break;
+    case keycode::E: up(); right(); break;
+    case keycode::A: left(); break;
+    case keycode::D: right(); break;
+    case keycode::Z: down(); left(); break;
+    case keycode::X: down(); break;
+    case keycode::C: down(); right(); break;
+    case keycode::F: toggle(cmode); break;
+    case keycode::L: toggle(grid); break;
+    case keycode::S:
         if (moving == 0)
             move();
         break;
-    case SC_TAB:
+    case keycode::TAB:
         if (moving == 0)
             change_turn();
         if (moving == 1)
             done = moves;
         break;
-    case SC_I: status(); break;
-    case SC_F2: viewchange(); break;
-    case SC_BACKSPACE: {
+    case keycode::I: status(); break;
+    case keycode::F2: viewchange(); break;
+    case keycode::BACKSPACE: {
         const int now = filled == 1 ? 0 : 1;
         filled = filledpeople = fillpeople = now;
         break;
     }
-    case SC_F1:
+    case keycode::F1:
         actioncam = actioncam == 0 ? 1 : 0;
         changeview();
         break;

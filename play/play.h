@@ -2,14 +2,12 @@
 // Play control: keys and control modes, the camera, the movement phase,
 // fights with death and victory, the status screen and the turn hand-over.
 
+#include "view/view.h"
+
 // ---- Control ---------------------------------------------------------------
 
-inline int cmode;                // 0 rotate/scale, 1 cursor, 2 wizard movement
-inline int moving;               // 1 while a walk or an animation runs: no cursor square
 inline int leave;                // 1 once the game is to end
 inline int adder;                // step of the view keys and the camera; menu sets 1
-inline int actioncam;            // 1 while the view follows the wizard whose turn it is
-inline int curx, cury;           // the cursor square's centre
 inline int done;                 // steps taken in this movement phase
 inline int oldx, oldy;           // the current wizard's square before this key acted
 
@@ -30,19 +28,19 @@ inline int oldmoving[2];         // moving saved by the glide [0] and the camera
 
 // ---- Operations ------------------------------------------------------------
 
+void resetplay();                // this layer's variables back to their values at load
 void keypresses();               // acts on the last waiting key, if any
-void up();
-void down();
-void left();
-void right();
-void centre();
-void find();
-void changeview();
-void start_thing();
-void move();
-void collision_detect();
-void collision();
-void death();
-void winner();
-void status();
-void change_turn();
+void up();                       // W: zoom in, cursor or wizard one square up the board
+void down();                     // X: zoom out, cursor or wizard one square down
+void left();                     // A: turn left, cursor or wizard one square left
+void right();                    // D: turn right, cursor or wizard one square right
+void centre();                   // with the action camera, the view pans onto the current wizard
+void find();                     // with the action camera, a glide to the current wizard
+void changeview();               // F1's animation: the action camera switched on or off
+void move();                     // S: the current wizard's movement phase
+void collision_detect();         // a fight when the current wizard stands on a living one
+void collision();                // the fight with playhit: rolls, wound or death, victory
+void death();                    // playhit's death animation with its climbing tones
+void winner();                   // the victory screen until a key; ends the game
+void status();                   // I: the ratings of the wizard under the cursor until a key
+void change_turn();              // the turn to the next living wizard, the cursor onto it

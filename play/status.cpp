@@ -2,10 +2,6 @@
 
 #include "play/play.h"
 
-#include "game/game.h"
-#include "gfx/gfx.h"
-#include "view/view.h"
-
 namespace {
 
 // A rating 1..5 as its digit; nothing for any other value.
@@ -26,18 +22,16 @@ void status()
     const int row2 = 2 * row1;
     setactivepage(nexscr);
     cleardevice();
-    setfillstyle(0, 1);
+    setfillstyle(0, BLUE);
     fillpoly(4, fullscr);
     settextstyle(0, 0, 4);
     outtextxy(150, row1, "Attack:");
     outtextxy(150, row2, "Defense:");
     rating(wizatt[crswiz], 250, row1);
     rating(wizdef[crswiz], 270, row2);
-    setcolor(14);
+    setcolor(YELLOW);
     outtextxy(maxx - 200, maxy - 40, "Press A Key");
     setvisualpage(nexscr);
     getch();
-    temp[0] = actscr;
-    actscr = nexscr;
-    nexscr = temp[0];
+    swappages();
 }

@@ -2,10 +2,8 @@
 // pixels: board, cursor square, grid, figures, title panel, captions, border
 // and the blink of the page numbers.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
-#include "play/play.h"
-#include "view/view.h"
 #include "tests/scene.h"
 
 #include <gtest/gtest.h>

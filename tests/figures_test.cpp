@@ -1,7 +1,7 @@
 // The figure file reader: the format's freedoms, the tolerance of a file that
 // ends early, and the refusals that keep the projection inside its arrays.
 
-#include "game/game.h"
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 // frame drawing does, so that a figure that would index past the projection
 // or overflow a conversion shows up under the sanitizers.
 
-#include "game/game.h"
-#include "view/view.h"
+#include "run/run.h"
 
 #include <unistd.h>
 

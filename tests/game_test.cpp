@@ -1,10 +1,8 @@
 // Whole runs of the game inside the process: program() from the menu to the
 // end, with the keys fed one a frame by a script that looks at the board.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
-#include "play/play.h"
-#include "view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +17,6 @@
 
 namespace {
 
-enum Key {
-    K_A = 1, K_C = 3, K_D = 4, K_E = 5, K_F = 6, K_L = 12,
-    K_Q = 17, K_S = 19, K_W = 23, K_X = 24, K_Z = 26,
-    K_ESC = 59, K_BACKSPACE = 63, K_TAB = 64,
-};
-
 // A game that has not ended by then is taken to be endless.
 constexpr int FRAMELIMIT = 20000;
 
@@ -38,7 +30,7 @@ void onframe()
     if (shown > FRAMELIMIT) {
         overran = true;
         if (queuedkeys() == 0)
-            queuekey(K_ESC, 27);
+            queuekey(keycode::ESC, 27);
         return;
     }
     if (script)
@@ -128,7 +120,7 @@ public:
             // The victory screen runs until a key waits.
             ++victoryshows;
             if (queuedkeys() == 0)
-                queuekey(K_W, 'w');
+                queuekey(keycode::W, 'w');
             return;
         }
         if (pending.on && (deady == 0 || gone[pending.defender] == 1))
@@ -136,7 +128,7 @@ public:
         if (queuedkeys() != 0 || pending.on)
             return;
         if (moving == 0) {
-            queuekey(curx == wizx[turn] && cury == wizy[turn] ? K_S : K_TAB, 0);
+            queuekey(curx == wizx[turn] && cury == wizy[turn] ? keycode::S : keycode::TAB, 0);
             return;
         }
         // Other loops with moving set are animations, and the phase's own
@@ -171,7 +163,7 @@ private:
             return;
         const int sx = (wizx[target] > wizx[turn]) - (wizx[target] < wizx[turn]);
         const int sy = (wizy[target] > wizy[turn]) - (wizy[target] < wizy[turn]);
-        static const int KEYS[3][3] = {{K_Z, K_A, K_Q}, {K_X, 0, K_W}, {K_C, K_D, K_E}};
+        static const int KEYS[3][3] = {{keycode::Z, keycode::A, keycode::Q}, {keycode::X, 0, keycode::W}, {keycode::C, keycode::D, keycode::E}};
         const int key = KEYS[sx + 1][sy + 1];
         const int tox = wizx[turn] + 10 * sx, toy = wizy[turn] + 10 * sy;
         for (int i = 0; i < MAXWIZ; i++) {
@@ -180,7 +172,7 @@ private:
             if (stalled[turn][i] == std::time(nullptr)) {
                 // Let the clock move on rather than fight the same fight.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                queuekey(K_TAB, '\t');
+                queuekey(keycode::TAB, '\t');
                 return;
             }
             pending = {true, turn, i, wizdef[i], wizx[turn], wizy[turn], tox, toy};
@@ -240,7 +232,7 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
     } opening;
     script = [&opening] {
         if (shown == 1)
-            queuekey(K_ESC, 27);
+            queuekey(keycode::ESC, 27);
         if (shown <= 10) {
             ++opening.frames;
             opening.outlined = opening.outlined && filledpeople == 0;
@@ -289,7 +281,7 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
 TEST_F(Game, KeysPressedDuringTheOpeningActAsOne)
 {
     // Each of these would show; only the last, turning the board, may act.
-    const std::vector<int> keys = {K_W, K_F, K_L, K_BACKSPACE, K_W, K_D};
+    const std::vector<int> keys = {keycode::W, keycode::F, keycode::L, keycode::BACKSPACE, keycode::W, keycode::D};
     int waitingafteropening = -1;
     struct After {
         float zoom;
@@ -302,7 +294,7 @@ TEST_F(Game, KeysPressedDuringTheOpeningActAsOne)
             waitingafteropening = queuedkeys();
         if (shown == 12) {
             after = {zoom, angle, cmode, grid, filled};
-            queuekey(K_ESC, 27);
+            queuekey(keycode::ESC, 27);
         }
     };
     program();

@@ -2,10 +2,8 @@
 // camera's centring, glide and switch, the opening, fights with death and
 // victory, the movement phase, the status screen and the turn hand-over.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
-#include "play/play.h"
-#include "view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The keyboard library's scancodes of the keys the game answers.
-enum Key {
-    K_A = 1, K_C = 3, K_D = 4, K_E = 5, K_F = 6, K_I = 9, K_L = 12,
-    K_Q = 17, K_S = 19, K_W = 23, K_X = 24, K_Z = 26,
-    K_F1 = 47, K_ESC = 59, K_BACKSPACE = 63, K_TAB = 64,
-};
 
 // Every shown page is counted and handed to the running test.
 int shown;
@@ -36,7 +27,7 @@ void onframe()
     if (++shown > RUNAWAY) {
         ranaway = true;
         if (queuedkeys() == 0)
-            queuekey(K_ESC, 27);
+            queuekey(keycode::ESC, 27);
         return;
     }
     if (each)
@@ -91,10 +82,10 @@ struct CursorCase {
 TEST_F(Play, CursorModeMovesOneSquareAndStopsAtTheEdges)
 {
     const CursorCase cases[] = {
-        {145, 145, K_E, 145, 145}, {5, 145, K_E, 15, 145}, {5, 5, K_Z, 5, 5},
-        {5, 5, K_C, 15, 5},        {5, 5, K_Q, 5, 15},     {145, 5, K_C, 145, 5},
-        {15, 15, K_Z, 5, 5},       {75, 75, K_W, 75, 85},  {75, 75, K_X, 75, 65},
-        {75, 75, K_A, 65, 75},     {75, 75, K_D, 85, 75},  {145, 75, K_D, 145, 75},
+        {145, 145, keycode::E, 145, 145}, {5, 145, keycode::E, 15, 145}, {5, 5, keycode::Z, 5, 5},
+        {5, 5, keycode::C, 15, 5},        {5, 5, keycode::Q, 5, 15},     {145, 5, keycode::C, 145, 5},
+        {15, 15, keycode::Z, 5, 5},       {75, 75, keycode::W, 75, 85},  {75, 75, keycode::X, 75, 65},
+        {75, 75, keycode::A, 65, 75},     {75, 75, keycode::D, 85, 75},  {145, 75, keycode::D, 145, 75},
     };
     // The cursor never drags the view along, even under the action camera.
     actioncam = 1;
@@ -124,10 +115,10 @@ struct StepCase {
 TEST_F(Play, WizardModeStepsCountAndStopAtTheEdges)
 {
     const StepCase cases[] = {
-        {5, 75, K_Z, 5, 65, 1},      {75, 75, K_E, 85, 85, 2},    {75, 75, K_Z, 65, 65, 2},
-        {75, 75, K_X, 75, 65, 1},    {145, 145, K_E, 145, 145, 0}, {5, 145, K_Q, 5, 145, 0},
-        {5, 145, K_E, 15, 145, 1},   {145, 5, K_C, 145, 5, 0},    {145, 75, K_D, 145, 75, 0},
-        {15, 5, K_A, 5, 5, 1},       {145, 135, K_W, 145, 145, 1},
+        {5, 75, keycode::Z, 5, 65, 1},      {75, 75, keycode::E, 85, 85, 2},    {75, 75, keycode::Z, 65, 65, 2},
+        {75, 75, keycode::X, 75, 65, 1},    {145, 145, keycode::E, 145, 145, 0}, {5, 145, keycode::Q, 5, 145, 0},
+        {5, 145, keycode::E, 15, 145, 1},   {145, 5, keycode::C, 145, 5, 0},    {145, 75, keycode::D, 145, 75, 0},
+        {15, 5, keycode::A, 5, 5, 1},       {145, 135, keycode::W, 145, 145, 1},
     };
     for (const auto& c : cases) {
         cmode = 2;
@@ -159,14 +150,14 @@ struct ViewCase {
 TEST_F(Play, RotateScaleModeZoomLimitsAreTestedBeforeTheStep)
 {
     const ViewCase cases[] = {
-        {998, {K_W, K_W}, {1000, 1000}, 269},
-        {999, {K_W, K_W}, {1001, 1001}, 269},
-        {32, {K_X, K_X}, {30, 30}, 269},
-        {31, {K_X, K_X}, {29, 29}, 269},
-        {100, {K_A, K_A}, {100, 100}, 271},
-        {100, {K_D}, {100}, 268},
-        {100, {K_Q}, {102}, 270},
-        {100, {K_C}, {98}, 268},
+        {998, {keycode::W, keycode::W}, {1000, 1000}, 269},
+        {999, {keycode::W, keycode::W}, {1001, 1001}, 269},
+        {32, {keycode::X, keycode::X}, {30, 30}, 269},
+        {31, {keycode::X, keycode::X}, {29, 29}, 269},
+        {100, {keycode::A, keycode::A}, {100, 100}, 271},
+        {100, {keycode::D}, {100}, 268},
+        {100, {keycode::Q}, {102}, 270},
+        {100, {keycode::C}, {98}, 268},
     };
     for (const auto& c : cases) {
         cmode = 0;
@@ -187,14 +178,14 @@ TEST_F(Play, ToggleKeys)
     const int modes[][2] = {{0, 1}, {1, 0}, {2, 2}};
     for (const auto& m : modes) {
         cmode = m[0];
-        press(K_F);
+        press(keycode::F);
         EXPECT_EQ(cmode, m[1]) << "F from mode " << m[0];
     }
 
     grid = 0;
-    press(K_L);
+    press(keycode::L);
     EXPECT_EQ(grid, 1);
-    press(K_L);
+    press(keycode::L);
     EXPECT_EQ(grid, 0);
 
     // filled decides; the figure switches follow it whatever they held.
@@ -203,7 +194,7 @@ TEST_F(Play, ToggleKeys)
         filled = f[0];
         filledpeople = f[1];
         fillpeople = f[2];
-        press(K_BACKSPACE);
+        press(keycode::BACKSPACE);
         EXPECT_EQ(filled, f[3]) << "filled " << f[0];
         EXPECT_EQ(filledpeople, f[3]) << "filled " << f[0];
         EXPECT_EQ(fillpeople, f[3]) << "filled " << f[0];
@@ -214,9 +205,9 @@ TEST_F(Play, OnlyTheLastWaitingKeyActs)
 {
     cmode = 1;
     curx = cury = 75;
-    queuekey(K_W, 'w');
-    queuekey(K_W, 'w');
-    queuekey(K_D, 'd');
+    queuekey(keycode::W, 'w');
+    queuekey(keycode::W, 'w');
+    queuekey(keycode::D, 'd');
     keypresses();
     EXPECT_EQ(curx, 85);
     EXPECT_EQ(cury, 75);
@@ -241,14 +232,14 @@ TEST_F(Play, OldSquareIsTakenEvenWithoutAKey)
 TEST_F(Play, TabPassesTheTurnOutsideAPhaseAndEndsOneInside)
 {
     done = 4;
-    press(K_TAB);
+    press(keycode::TAB);
     EXPECT_EQ(turn, 1);
     EXPECT_EQ(curx, 145);
     EXPECT_EQ(cury, 145);
     EXPECT_EQ(done, 4);
 
     moving = 1;
-    press(K_TAB);
+    press(keycode::TAB);
     EXPECT_EQ(turn, 1);
     EXPECT_EQ(done, moves);
 }
@@ -259,7 +250,7 @@ TEST_F(Play, SIsIgnoredWhileMovingOrOffTheWizard)
     ASSERT_EQ(crswiz, 0);
     moving = 1;
     cmode = 1;
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(cmode, 1);
     EXPECT_EQ(turn, 0);
     EXPECT_EQ(shown, 0);
@@ -267,7 +258,7 @@ TEST_F(Play, SIsIgnoredWhileMovingOrOffTheWizard)
     moving = 0;
     curx = 85;
     update();
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(cmode, 1);
     EXPECT_EQ(turn, 0);
     EXPECT_EQ(moving, 0);
@@ -277,7 +268,7 @@ TEST_F(Play, SIsIgnoredWhileMovingOrOffTheWizard)
     curx = 145;
     update();
     ASSERT_EQ(crswiz, 1);
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(turn, 0);
     EXPECT_EQ(shown, 0);
 }
@@ -309,7 +300,7 @@ TEST_F(Play, StepUnderTheActionCameraLandsOnTheCentre)
     moving = 1;
     wizx[0] = 75;
     wizy[0] = 75;
-    for (int key : {K_X, K_D, K_Q, K_C, K_W}) {
+    for (int key : {keycode::X, keycode::D, keycode::Q, keycode::C, keycode::W}) {
         press(key);
         wizpos();
         EXPECT_EQ(placex[0], hmaxx) << "key " << key;
@@ -323,7 +314,7 @@ TEST_F(Play, StepUnderTheActionCameraLandsOnTheCentre)
         actioncam = q[0];
         leave = q[1];
         const float acrwas = acr, dwnwas = dwn;
-        press(K_X);
+        press(keycode::X);
         EXPECT_EQ(acr, acrwas);
         EXPECT_EQ(dwn, dwnwas);
     }
@@ -397,7 +388,7 @@ TEST_F(Play, ActionCameraSwitchIgnoresTheZoomLimits)
     acr = 40;
     dwn = -25;
     zoom = 150;
-    press(K_F1);
+    press(keycode::F1);
     EXPECT_EQ(actioncam, 0);
     EXPECT_EQ(zooms, (std::vector<float>{130, 110, 90, 70, 50, 30, 10, -10, -30, -50}));
     EXPECT_EQ(acr, 0.0f);
@@ -406,7 +397,7 @@ TEST_F(Play, ActionCameraSwitchIgnoresTheZoomLimits)
 
     zooms.clear();
     zoom = 300;
-    press(K_F1);
+    press(keycode::F1);
     EXPECT_EQ(actioncam, 1);
     ASSERT_GE(zooms.size(), 10u);
     EXPECT_EQ(std::vector<float>(zooms.begin(), zooms.begin() + 10),
@@ -423,7 +414,7 @@ TEST_F(Play, ActionCameraSwitchInsideAPhaseKeepsItGoing)
     moving = 1;
     bool hidden = true;
     each = [&] { hidden = hidden && moving == 1; };
-    press(K_F1);
+    press(keycode::F1);
     EXPECT_EQ(actioncam, 1);
     EXPECT_EQ(moving, 1);
     EXPECT_EQ(cmode, 2);
@@ -630,7 +621,7 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
     wizatt[2] = 100;
     wizdef[6] = 5;
     // Pressed during the fight: still waiting when the victory loop first asks.
-    queuekey(K_W, 'w');
+    queuekey(keycode::W, 'w');
     int victoryshows = 0;
     each = [&] { victoryshows += leave == 1; };
     collision();
@@ -714,12 +705,12 @@ struct WalkCase {
 
 TEST_F(Play, PhaseEndsAtTheAllowanceAndPassesTheTurn)
 {
-    const std::vector<int> nine(9, K_X);
+    const std::vector<int> nine(9, keycode::X);
     std::vector<int> ten = nine;
-    ten.push_back(K_X);
+    ten.push_back(keycode::X);
     std::vector<int> ninediagonal = nine;
-    ninediagonal.push_back(K_C);
-    std::vector<int> bumping = {K_W, K_W, K_A};   // blocked at the top edge, then a step
+    ninediagonal.push_back(keycode::C);
+    std::vector<int> bumping = {keycode::W, keycode::W, keycode::A};   // blocked at the top edge, then a step
     bumping.insert(bumping.end(), nine.begin(), nine.end());
     const WalkCase cases[] = {
         {ten, 75, 45, 10},
@@ -742,7 +733,7 @@ TEST_F(Play, PhaseEndsAtTheAllowanceAndPassesTheTurn)
                 queuekey(c.keys[next++], 0);
         };
         update();
-        press(K_S);
+        press(keycode::S);
         EXPECT_EQ(wizx[0], c.tox);
         EXPECT_EQ(wizy[0], c.toy);
         EXPECT_EQ(done, c.steps);
@@ -761,10 +752,10 @@ TEST_F(Play, SThenTabPassesWithoutAStep)
     cmode = 0;
     each = [] {
         if (shown == 1)
-            queuekey(K_TAB, '\t');
+            queuekey(keycode::TAB, '\t');
     };
     update();
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(wizx[0], 75);
     EXPECT_EQ(wizy[0], 145);
     EXPECT_EQ(turn, 1);
@@ -776,7 +767,7 @@ TEST_F(Play, MeetingAWizardFightsOnceAndEndsThePhase)
 {
     each = [] {
         if (done < moves)
-            queuekey(K_X, 'x');
+            queuekey(keycode::X, 'x');
     };
     // Wizard 1 stands one step below, and the foreseen rolls make the fight a
     // hit that cannot kill, so a second fight would show in its defence.
@@ -793,7 +784,7 @@ TEST_F(Play, MeetingAWizardFightsOnceAndEndsThePhase)
         const int r2 = bgi_random(15);
         wizatt[0] = 5 + r2 + 1 - r1;
         update();
-        press(K_S);
+        press(keycode::S);
         foreseen = fightadd1 == r1 && fightadd2 == r2;
     }
     ASSERT_TRUE(foreseen) << "the rolls could not be foreseen";
@@ -811,9 +802,9 @@ TEST_F(Play, DeadWizardIsNotMet)
     gone[1] = 1;
     wizx[1] = 75;
     wizy[1] = 135;
-    each = [] { queuekey(shown == 1 ? K_X : K_TAB, 0); };
+    each = [] { queuekey(shown == 1 ? keycode::X : keycode::TAB, 0); };
     update();
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(wizx[0], 75);
     EXPECT_EQ(wizy[0], 135);
     EXPECT_EQ(done, moves) << "ended by Tab, not by a fight";
@@ -831,10 +822,10 @@ TEST_F(Play, EscapeEndsThePhaseAndTheGameWithoutAGlide)
     turn = 0;
     each = [] {
         if (shown == 1)
-            queuekey(K_ESC, 27);
+            queuekey(keycode::ESC, 27);
     };
     update();
-    press(K_S);
+    press(keycode::S);
     EXPECT_EQ(leave, 1);
     EXPECT_EQ(shown, 1) << "no frame after Escape, no glide";
     EXPECT_EQ(turn, 1);
@@ -859,7 +850,7 @@ TEST_F(Play, StatusWithNoWizardUnderTheCursorDoesNothing)
     curx = cury = 75;
     update();
     ASSERT_EQ(crswiz, NOWIZ);
-    press(K_I);
+    press(keycode::I);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(actscr, 1);
     EXPECT_EQ(queuedkeys(), 0);
@@ -890,10 +881,10 @@ TEST_F(Play, StatusShowsTheRatingsUntilAKeyAndEatsIt)
             for (int col = 439; col < 439 + 14 * 11; col++)
                 for (int row = scaley(309); row < scaley(309) + 28; row++)
                     seen.prompt += pagepixel(col, row) == 14;
-            queuekey(K_W, 'w');
+            queuekey(keycode::W, 'w');
         };
         const int pagewas = actscr;
-        press(K_I);
+        press(keycode::I);
         seen.swapped = actscr == 1 - pagewas && nexscr == pagewas;
         each = nullptr;
         return seen;

@@ -1,9 +1,7 @@
 // The board's projection: corners, grid, ground points, depth order, cursor
 // square and the lift of a ball, against numbers worked out by hand.
 
-#include "game/game.h"
-#include "play/play.h"
-#include "view/view.h"
+#include "run/run.h"
 #include "tests/scene.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,8 @@
 // What several test files set up or read back alike: the opening view of a
 // game and the pixels of the page.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
-#include "view/view.h"
 
 // The game state back at load, then the opening view: angle a (269 at the
 // start), zoom 100, the board centred at (319, 174), tilted unless flat.

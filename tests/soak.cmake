@@ -3,7 +3,7 @@
 # with random keys. tools/soak.sh runs it at length on the sanitizer build.
 set(WIZ_SOAK_DIR ${CMAKE_CURRENT_LIST_DIR}/soak)
 
-add_executable(wizsoak ${CMAKE_SOURCE_DIR}/gfx/entry.cpp ${WIZ_SOAK_DIR}/probe.cpp
+add_executable(wizsoak ${CMAKE_SOURCE_DIR}/entry/main.cpp ${WIZ_SOAK_DIR}/probe.cpp
                        ${WIZ_SOAK_DIR}/invariants.cpp)
 target_link_libraries(wizsoak PRIVATE wizcore)
 add_dependencies(wizsoak wizdata)

@@ -2,9 +2,7 @@
 
 #include "view/view.h"
 
-#include "game/game.h"
-#include "gfx/gfx.h"
-#include "play/play.h"
+#include <utility>
 
 namespace {
 
@@ -14,8 +12,9 @@ void drawfigure(int w)
     wiz3d();
     setcolor(col[w]);
     setfillstyle(0, col[w]);
-    for (int j = 0; j < num[w]; j++) {
-        temp[6] = 4 * (j + 1);
+    // Counted by the index of the ball's radius, 4 (j + 1) for ball j.
+    for (temp[6] = 4; temp[6] <= 4 * num[w]; temp[6] += 4) {
+        const int j = temp[6] / 4 - 1;
         const float r = wiz[w][temp[6]];
         if (filledpeople == 1)
             fillellipse(cirx[j], ciry[j], static_cast<int>(zoom * r),
@@ -47,7 +46,7 @@ void display()
 {
     setactivepage(nexscr);
     cleardevice();
-    setcolor(15);
+    setcolor(WHITE);
     setbkcolor(bkcol);
 
     setfillstyle(0, bcol);
@@ -57,7 +56,7 @@ void display()
         drawpoly(5, intpoints);
 
     if (moving != 1) {
-        setfillstyle(0, 15);
+        setfillstyle(0, WHITE);
         setcolor(col[turn]);
         fillpoly(4, curs);
     }
@@ -77,15 +76,15 @@ void display()
             drawfigure(w);
     }
 
-    setcolor(15);
-    setfillstyle(0, 12);
+    setcolor(WHITE);
+    setfillstyle(0, LIGHTRED);
     fillpoly(4, polypoints);
 
     settextstyle(0, 0, 3);
     const char* name = wizname(turn);
-    setcolor(16);
+    setcolor(SHADOW);
     outtextxy(6, 1, name);
-    setcolor(15);
+    setcolor(WHITE);
     outtextxy(5, 0, name);
 
     settextstyle(0, 0, 4);
@@ -93,18 +92,18 @@ void display()
         outtextxy(5, maxy - 30, caption);
 
     if (actscr == 1 && actioncam == 1) {
-        setcolor(12);
+        setcolor(LIGHTRED);
         outtextxy(maxx - 160, 1, "Action Cam");
     }
 
-    setcolor(15);
+    setcolor(WHITE);
     bgi_line(0, 0, 0, maxy);
     bgi_line(0, maxy, maxx, maxy);
     bgi_line(maxx, maxy, maxx, 0);
     bgi_line(maxx, 0, 0, 0);
 
     setvisualpage(nexscr);
-    temp[0] = actscr;
-    actscr = nexscr;
-    nexscr = temp[0];
+    swappages();
 }
+
+void swappages() { std::swap(actscr, nexscr); }

@@ -4,9 +4,6 @@
 
 #include "view/view.h"
 
-#include "game/game.h"
-#include "play/play.h"
-
 namespace {
 
 // A board position on the screen, through the cached corner and step vectors.

@@ -2,6 +2,8 @@
 // The board view: the sine table, the projection of the board, the grid, the
 // cursor square and the figures, their far-to-near order, and one frame.
 
+#include "game/game.h"
+
 // ---- The view and how the board is drawn -----------------------------------
 
 inline float zoom;               // view scale of board, heights and radii; 100 in play
@@ -40,13 +42,15 @@ inline int crswiz;               // the wizard on the cursor square, 9 for none
 
 // ---- Operations ------------------------------------------------------------
 
+void resetview();                // this layer's variables back to their values at load
 void re_calc();                  // fills the sine table
 void newang();                   // corners, step vectors and grid of the current view
 void viewchange();               // tilted and flat view into each other
 void update();                   // angle into range, board centre, crswiz
-void wizpos();
-void zbufs();
-void cursor();
+void wizpos();                   // every wizard's ground point into placex, placey
+void zbufs();                    // the wizards far to near into order, ties to the lower index
+void cursor();                   // the cursor square's corners into curs
 void point_workout();            // zbufs, then cursor
 void wiz3d();                    // balls of figure cwiz into cirx, ciry
 void display();                  // one frame drawn and shown
+void swappages();                // actscr and nexscr exchanged, after a page is shown

@@ -3,10 +3,8 @@
 // run gives each figure as a multiple of that floor and as a share of the
 // 20 ms a frame may take.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
-#include "play/play.h"
-#include "view/view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // from inside the process, so that a broken one is caught in the frame it
 // first appears in and named, instead of being guessed at from the screen.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/soak/invariants.h"
 

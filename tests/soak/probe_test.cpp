@@ -3,9 +3,7 @@
 
 #include "tests/soak/invariants.h"
 
-#include "game/game.h"
-#include "play/play.h"
-#include "view/view.h"
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 

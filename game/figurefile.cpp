@@ -12,24 +12,24 @@
 
 namespace {
 
-constexpr const char* figurefile = "wizard.dat";
-constexpr float ballreach = 100.0f; // keeps every projected ball well inside int range
-constexpr int ballrow = static_cast<int>(std::size(wiz[0]));
-constexpr int stickrow = static_cast<int>(std::size(ballz[0]));
+constexpr const char* FIGUREFILE = "wizard.dat";
+constexpr float BALLREACH = 100.0f; // keeps every projected ball well inside int range
+constexpr int BALLROW = static_cast<int>(std::size(wiz[0]));
+constexpr int STICKROW = static_cast<int>(std::size(ballz[0]));
 
 char faultmessage[160];
 
 // One slot as it will be stored, so that nothing reaches the real rows until
 // all eight slots have been read and found sound.
 struct Figure {
-    float balls[ballrow];
+    float balls[BALLROW];
     int count;
-    int sticks[stickrow];
+    int sticks[STICKROW];
 };
 
 [[gnu::format(printf, 1, 2)]] const char* refuse(const char* format, ...)
 {
-    const int used = std::snprintf(faultmessage, sizeof faultmessage, "%s: ", figurefile);
+    const int used = std::snprintf(faultmessage, sizeof faultmessage, "%s: ", FIGUREFILE);
     va_list args;
     va_start(args, format);
     std::vsnprintf(faultmessage + used, sizeof faultmessage - used, format, args);
@@ -37,7 +37,7 @@ struct Figure {
     return faultmessage;
 }
 
-bool ballvalueok(float v) { return std::isfinite(v) && v >= -ballreach && v <= ballreach; }
+bool ballvalueok(float v) { return std::isfinite(v) && v >= -BALLREACH && v <= BALLREACH; }
 
 // Reads one slot from an open file into f, which holds the slot's old values:
 // an item that cannot be read leaves its element as it was. Returns why the
@@ -61,15 +61,15 @@ const char* readslot(std::FILE* file, Figure& f)
             continue;
         if (!ballvalueok(v))
             return refuse("ball %d has a value that is not a number between %g and %g", (i - 1) / 4,
-                -ballreach, ballreach);
-        if (i < ballrow)
+                -BALLREACH, BALLREACH);
+        if (i < BALLROW)
             f.balls[i] = v;
     }
     f.count = static_cast<int>(n);
 
     // A file that ends after the balls keeps the old stick count, 0 at load.
     std::fscanf(file, "%d,", &f.sticks[0]);
-    bool read[stickrow] = {};
+    bool read[STICKROW] = {};
     const int s = f.sticks[0];
     if (s < 0 || s > MAXSTICKS)
         return refuse("stick count %d is outside 0..%d", s, MAXSTICKS);
@@ -103,7 +103,7 @@ void readfigures()
         f.count = num[cwiz];
         std::memcpy(f.sticks, ballz[cwiz], sizeof f.sticks);
 
-        std::FILE* file = std::fopen(figurefile, "r");
+        std::FILE* file = std::fopen(FIGUREFILE, "r");
         if (!file) {
             figurefault = refuse("cannot be opened (%s)", std::strerror(errno));
             return;

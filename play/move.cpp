@@ -1,10 +1,6 @@
-// The movement phase of the wizard whose turn it is, the meeting test, and the
-// hand-over of the turn.
+// The movement phase of the wizard whose turn it is, and the meeting test.
 
 #include "play/play.h"
-
-#include "game/game.h"
-#include "view/view.h"
 
 void move()
 {
@@ -36,20 +32,4 @@ void collision_detect()
             return;
         }
     }
-}
-
-void change_turn()
-{
-    const int before = turn;
-    int i = turn;
-    do {
-        i++;
-        if (i > players - 1)
-            i = 0;
-    } while (gone[i] != 0);
-    turn = i;
-    curx = wizx[i];
-    cury = wizy[i];
-    if (i != before)
-        find();
 }

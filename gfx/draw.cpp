@@ -1,0 +1,124 @@
+// Drawing and text on the page, every y scaled from the call set's 350 rows to
+// the page's 480, in the font of "font.dat".
+
+#include "gfx/gfx.h"
+#include "gfx/layer.h"
+
+#include <cstdio>
+#include <vector>
+
+DATAFILE* fontstore;
+FONT* selfont;
+int fgcolour;
+int fillcolour;
+
+namespace {
+
+// The whole of "font.dat", or an empty list when it cannot be read.
+std::vector<unsigned char> readfontfile(const char*& why)
+{
+    constexpr long LIMIT = 16L << 20;
+    std::vector<unsigned char> bytes;
+    std::FILE* f = std::fopen("font.dat", "rb");
+    if (!f) {
+        why = "font.dat cannot be opened";
+        return bytes;
+    }
+    unsigned char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && long(bytes.size()) <= LIMIT)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (long(bytes.size()) > LIMIT)
+        why = "font.dat is too large for a font";
+    return bytes;
+}
+
+} // namespace
+
+// Allegro's loader trusts the sizes inside a datafile, so its structure is
+// checked before Allegro reads it.
+bool loadfont()
+{
+    const char* why = nullptr;
+    const auto bytes = readfontfile(why);
+    if (!why)
+        why = datafilefault(bytes.data(), bytes.size());
+    if (why) {
+        fail(why, nullptr);
+        return false;
+    }
+    fontstore = load_datafile("font.dat");
+    if (!fontstore) {
+        fail("font.dat cannot be loaded as an Allegro datafile", nullptr);
+        return false;
+    }
+    if (fontstore[0].type != DAT_FONT || !fontstore[0].dat) {
+        fail("font.dat does not begin with a font", nullptr);
+        unload_datafile(fontstore);
+        fontstore = nullptr;
+        return false;
+    }
+    selfont = static_cast<FONT*>(fontstore[0].dat);
+    return true;
+}
+
+void setcolor(int colour) { fgcolour = colour; }
+void setfillstyle(int, int colour) { fillcolour = colour; }
+void setbkcolor(int) {}
+void settextstyle(int, int, int) {}
+
+void bgi_line(int x1, int y1, int x2, int y2)
+{
+    if (buffer)
+        line(buffer, x1, scaley(y1), x2, scaley(y2), fgcolour);
+}
+
+// A ball shrunk past nothing (the death animation, a zoom below zero) is not
+// drawn: Allegro's clipping assumes a radius of 0 or more, and a negative one
+// near the page's edge writes outside the page.
+void bgi_circle(int x, int y, int radius)
+{
+    if (buffer && radius >= 0)
+        circle(buffer, x, scaley(y), radius, fgcolour);
+}
+
+void fillellipse(int x, int y, int xradius, int)
+{
+    if (buffer && xradius >= 0)
+        circlefill(buffer, x, scaley(y), xradius, fgcolour);
+}
+
+void fillpoly(int count, const int* points)
+{
+    // Every caller passes four points; a longer list is drawn by its first seven.
+    constexpr int ROOM = 7;
+    if (!buffer || count < 1)
+        return;
+    if (count > ROOM)
+        count = ROOM;
+    int copy[2 * ROOM];
+    for (int k = count - 1, j = 0; k >= 0; k--, j++) {
+        copy[2 * j] = points[2 * k];
+        copy[2 * j + 1] = scaley(points[2 * k + 1]);
+    }
+    polygon(buffer, count, copy, fillcolour);
+    for (int k = count - 2; k >= 0; k--)
+        line(buffer, copy[2 * k], copy[2 * k + 1], copy[2 * k + 2], copy[2 * k + 3], fgcolour);
+    line(buffer, copy[0], copy[1], copy[2 * count - 2], copy[2 * count - 1], fgcolour);
+}
+
+void drawpoly(int count, const int* points)
+{
+    if (!buffer)
+        return;
+    for (int k = count - 2; k >= 0; k--)
+        line(buffer, points[2 * k], scaley(points[2 * k + 1]),
+             points[2 * k + 2], scaley(points[2 * k + 3]), fgcolour);
+}
+
+void outtextxy(int x, int y, const char* text)
+{
+    if (buffer && selfont)
+        textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the layer's own files share; nothing above the layer includes this.
+
+#include <allegro.h>
+
+extern BITMAP* shown;            // the page as the window last got it
+extern bool shownfull;           // false until the window has had a whole page
+extern bool allegroup;           // Allegro installed, by a window or headless
+extern bool headless;            // a memory page and the key queue, no window
+
+void fail(const char* what, const char* why); // graphfault from a reason and Allegro's text
+void answerclose();              // runs onclosebutton if the close button was pressed
+bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
+void starttone();                // the tone voice looping, silent
+void stoptone();
+void installqueue();             // the headless key queue in place of the keyboard
+void clearqueue();
+void awaitkey();                 // until a key waits, answering the close button

@@ -1,0 +1,34 @@
+// The hand-over of the turn, and play control's values at load.
+
+#include "play/play.h"
+
+void change_turn()
+{
+    const int before = turn;
+    int i = turn;
+    do {
+        i++;
+        if (i > players - 1)
+            i = 0;
+    } while (gone[i] != 0);
+    turn = i;
+    curx = wizx[i];
+    cury = wizy[i];
+    if (i != before)
+        find();
+}
+
+void resetplay()
+{
+    leave = 0;
+    adder = 0;
+    done = 0;
+    oldx = oldy = 0;
+    playhit = deady = 0;
+    fightadd1 = fightadd2 = 0;
+    nomore = winnerbloke = 0;
+    addx = addy = 0.0f;
+    temped = 0.0f;
+    oldzoom = 0;
+    oldmoving[0] = oldmoving[1] = 0;
+}

@@ -1,0 +1,73 @@
+// The run: start-up, the main loop and shutdown, and the one reset of every
+// layer's state.
+
+#include "run/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void quitbyclose()
+{
+    leave = 1;
+    endrun();
+    std::exit(0);
+}
+
+} // namespace
+
+void loadstate()
+{
+    resetgame();
+    resetview();
+    resetplay();
+}
+
+void program()
+{
+    menu();
+    start();
+    do {
+        update();
+        point_workout();
+        display();
+        keypresses();
+    } while (leave == 0);
+}
+
+void endrun()
+{
+    if (leave == 1)
+        std::puts("ESC pressed . . .");
+    std::fflush(stdout);
+    closegraph();
+}
+
+int wizboard()
+{
+    loadstate();
+
+    // A figure file that cannot be used is reported before any window opens.
+    readfigures();
+    if (figurefault) {
+        std::fprintf(stderr, "wizboard: %s\n", figurefault);
+        return 1;
+    }
+
+    int driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != 1) {
+        std::puts("Either:-\n\n  1) You do not have a 64k or above EGA card, or");
+        std::puts("  2) There are important files missing. Please re-install in this instance.");
+        std::fflush(stdout);
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        std::exit(1);
+    }
+    onclosebutton = quitbyclose;
+
+    deftables();
+    program();
+    endrun();
+    return 0;
+}
