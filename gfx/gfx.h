@@ -102,3 +102,5 @@ void queuekey(int scancode, int ascii); // a key into the headless queue
 int queuedkeys();                // keys waiting in the headless queue
 // Called after every shown page; a headless test feeds its keys from here.
 extern void (*onshow)();
+// The seconds randomize seeds from: the clock's, unless a test pins them.
+extern long (*clockseconds)();

@@ -19,7 +19,11 @@ constexpr int TONELEN = 256;
 
 bool toneplaying;
 
+long clocknow() { return static_cast<long>(std::time(nullptr)); }
+
 } // namespace
+
+long (*clockseconds)() = clocknow;
 
 void starttone()
 {
@@ -63,6 +67,6 @@ void nosound()
         adjust_sample(&SquareWave, 255, 128, 1000, 1);
 }
 
-void randomize() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+void randomize() { std::srand(static_cast<unsigned>(clockseconds())); }
 
 int bgi_random(int n) { return std::rand() % (n < 1 ? 1 : n); }

@@ -12,7 +12,7 @@ add_dependencies(wizsoak wizdata)
 # would take over the page hook that those tests feed their keys from.
 add_executable(wizprobetests ${WIZ_SOAK_DIR}/probe_test.cpp ${WIZ_SOAK_DIR}/invariants.cpp)
 target_link_libraries(wizprobetests PRIVATE wizcore GTest::gtest GTest::gtest_main)
-gtest_discover_tests(wizprobetests DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(wizprobetests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
 
 find_package(Python3 COMPONENTS Interpreter)
 find_program(WIZ_XVFB Xvfb)

@@ -1,0 +1,62 @@
+// Writes the game's own tables as JSON, so that the Python scenarios read the
+// starting squares, colours, names and key codes from the code itself.
+
+#include "run/run.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Named {
+    const char* name;
+    int value;
+};
+
+constexpr Named COLOURNAMES[] = {
+    {"BLACK", BLACK},       {"BLUE", BLUE},           {"GREEN", GREEN},       {"CYAN", CYAN},
+    {"RED", RED},           {"MAGENTA", MAGENTA},     {"BROWN", BROWN},       {"LIGHTGRAY", LIGHTGRAY},
+    {"DARKGRAY", DARKGRAY}, {"LIGHTBLUE", LIGHTBLUE}, {"LIGHTGREEN", LIGHTGREEN}, {"LIGHTCYAN", LIGHTCYAN},
+    {"LIGHTRED", LIGHTRED}, {"LIGHTMAGENTA", LIGHTMAGENTA}, {"YELLOW", YELLOW}, {"WHITE", WHITE},
+};
+
+constexpr Named KEYNAMES[] = {
+    {"ESC", keycode::ESC}, {"Q", keycode::Q},   {"W", keycode::W},     {"E", keycode::E},
+    {"A", keycode::A},     {"D", keycode::D},   {"Z", keycode::Z},     {"X", keycode::X},
+    {"C", keycode::C},     {"F", keycode::F},   {"L", keycode::L},     {"S", keycode::S},
+    {"TAB", keycode::TAB}, {"I", keycode::I},   {"F1", keycode::F1},   {"F2", keycode::F2},
+    {"BACKSPACE", keycode::BACKSPACE},
+};
+
+template <typename T, std::size_t N>
+void names(const char* what, const T (&table)[N])
+{
+    std::printf(" \"%s\": {", what);
+    for (std::size_t i = 0; i < N; i++)
+        std::printf("%s\"%s\": %d", i ? ", " : "", table[i].name, table[i].value);
+    std::printf("}");
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("{\"starts\": {");
+    for (int n = MINWIZ; n <= MAXWIZ; n++) {
+        std::printf("%s\"%d\": [", n > MINWIZ ? ", " : "", n);
+        for (int w = 0; w < n; w++)
+            std::printf("%s[%d, %d]", w ? ", " : "", STARTS[n - MINWIZ][w].x, STARTS[n - MINWIZ][w].y);
+        std::printf("]");
+    }
+    std::printf("},\n \"wizard_colours\": [");
+    for (int w = 0; w < MAXWIZ; w++)
+        std::printf("%s%d", w ? ", " : "", WIZCOLOURS[w]);
+    std::printf("],\n \"wizard_names\": [");
+    for (int w = 0; w < MAXWIZ; w++)
+        std::printf("%s\"%s\"", w ? ", " : "", WIZNAMES[w]);
+    std::printf("],\n");
+    names("colours", COLOURNAMES);
+    std::printf(",\n");
+    names("keys", KEYNAMES);
+    std::printf("}\n");
+    return 0;
+}
