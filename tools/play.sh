@@ -3,6 +3,6 @@
 # it finds font.dat and wizard.dat.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" play
 cd "$root/build"
 exec ./wizboard
