@@ -73,7 +73,7 @@ inline int fullscr[8];           // the whole logical screen, for the status scr
 
 // ---- Shared scratch --------------------------------------------------------
 
-inline int temp[8];              // loop counters; each operation keeps to its own elements
+inline int temp[8];              // counters of the frame loops, which must survive the frames they draw
 inline int changed;              // set by the one branch of a key handler that acted
 
 // ---- Operations ------------------------------------------------------------

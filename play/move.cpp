@@ -24,10 +24,9 @@ void move()
 
 void collision_detect()
 {
-    for (temp[0] = 0; temp[0] < players; temp[0]++) {
-        if (wizx[temp[0]] == wizx[turn] && wizy[temp[0]] == wizy[turn] &&
-            temp[0] != turn && gone[temp[0]] != 1) {
-            playhit = temp[0];
+    for (int i = 0; i < players; i++) {
+        if (wizx[i] == wizx[turn] && wizy[i] == wizy[turn] && i != turn && gone[i] != 1) {
+            playhit = i;
             collision();
             return;
         }

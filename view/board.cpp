@@ -10,9 +10,9 @@
 
 void re_calc()
 {
-    for (temp[7] = 0; temp[7] <= 360; temp[7]++) {
-        const float r = static_cast<float>(temp[7] * 3.141592654 / 180);
-        psadangle[temp[7]] = static_cast<float>(std::sin(static_cast<double>(r)));
+    for (int i = 0; i <= 360; i++) {
+        const float r = static_cast<float>(i * 3.141592654 / 180);
+        psadangle[i] = static_cast<float>(std::sin(static_cast<double>(r)));
     }
 }
 
@@ -45,12 +45,11 @@ void newang()
 
     int* const gx[4] = {gridx1, gridx2, gridx3, gridx4};
     int* const gy[4] = {gridy1, gridy2, gridy3, gridy4};
-    for (temp[0] = 0; temp[0] < 16; temp[0]++) {
-        temp[1] = 10 * temp[0];
-        const float d = static_cast<float>(temp[1]);
+    for (int i = 0; i < 16; i++) {
+        const float d = static_cast<float>(10 * i);
         for (int e = 0; e < 4; e++) {
-            gx[e][temp[0]] = static_cast<int>(points[2 * e] - d * t[2 * e]);
-            gy[e][temp[0]] = static_cast<int>(points[2 * e + 1] - d * t[2 * e + 1]);
+            gx[e][i] = static_cast<int>(points[2 * e] - d * t[2 * e]);
+            gy[e][i] = static_cast<int>(points[2 * e + 1] - d * t[2 * e + 1]);
         }
     }
 }

@@ -12,10 +12,8 @@ void drawfigure(int w)
     wiz3d();
     setcolor(col[w]);
     setfillstyle(0, col[w]);
-    // Counted by the index of the ball's radius, 4 (j + 1) for ball j.
-    for (temp[6] = 4; temp[6] <= 4 * num[w]; temp[6] += 4) {
-        const int j = temp[6] / 4 - 1;
-        const float r = wiz[w][temp[6]];
+    for (int j = 0; j < num[w]; j++) {
+        const float r = wiz[w][4 * (j + 1)];
         if (filledpeople == 1)
             fillellipse(cirx[j], ciry[j], static_cast<int>(zoom * r),
                         static_cast<int>(zoom * r / 48 * 35));
@@ -23,9 +21,9 @@ void drawfigure(int w)
             bgi_circle(cirx[j], ciry[j], static_cast<int>(r * zoom));
     }
     // One stick more than the count: the last joins the final index to ball 0.
-    for (temp[6] = 1; temp[6] < 2 * ballz[w][0] + 2; temp[6] += 2) {
-        const int a = ballz[w][temp[6]];
-        const int b = ballz[w][temp[6] + 1];
+    for (int s = 1; s < 2 * ballz[w][0] + 2; s += 2) {
+        const int a = ballz[w][s];
+        const int b = ballz[w][s + 1];
         bgi_line(cirx[a], ciry[a], cirx[b], ciry[b]);
     }
 }
@@ -63,15 +61,14 @@ void display()
 
     setcolor(lcol);
     if (grid == 1) {
-        for (temp[0] = 0; temp[0] < 16; temp[0]++) {
-            temp[1] = 15 - temp[0];
-            bgi_line(gridx1[temp[0]], gridy1[temp[0]], gridx3[temp[1]], gridy3[temp[1]]);
-            bgi_line(gridx2[temp[0]], gridy2[temp[0]], gridx4[temp[1]], gridy4[temp[1]]);
+        for (int i = 0; i < 16; i++) {
+            bgi_line(gridx1[i], gridy1[i], gridx3[15 - i], gridy3[15 - i]);
+            bgi_line(gridx2[i], gridy2[i], gridx4[15 - i], gridy4[15 - i]);
         }
     }
 
-    for (temp[2] = 0; temp[2] < players; temp[2]++) {
-        const int w = order[temp[2]];
+    for (int k = 0; k < players; k++) {
+        const int w = order[k];
         if (gone[w] != 1)
             drawfigure(w);
     }

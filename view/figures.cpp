@@ -4,6 +4,8 @@
 
 #include "view/view.h"
 
+#include <utility>
+
 namespace {
 
 // A board position on the screen, through the cached corner and step vectors.
@@ -26,9 +28,9 @@ void update()
     x = static_cast<float>(hmaxx) + acr;
     y = static_cast<float>(hmaxy) + dwn;
     crswiz = NOWIZ;
-    for (temp[0] = 0; temp[0] < players; temp[0]++) {
-        if (wizx[temp[0]] == curx && wizy[temp[0]] == cury) {
-            crswiz = temp[0];
+    for (int i = 0; i < players; i++) {
+        if (wizx[i] == curx && wizy[i] == cury) {
+            crswiz = i;
             break;
         }
     }
@@ -52,13 +54,11 @@ void zbufs()
         keys[i] = groundy(i);
 
     // Exchange sort, stopping after a pass without a swap.
-    for (temp[2] = 0; temp[2] < n - 1; temp[2]++) {
+    for (int pass = 0; pass < n - 1; pass++) {
         bool swapped = false;
-        for (temp[0] = 0; temp[0] < n - 1 - temp[2]; temp[0]++) {
-            if (keys[temp[0]] > keys[temp[0] + 1]) {
-                temp[1] = keys[temp[0]];
-                keys[temp[0]] = keys[temp[0] + 1];
-                keys[temp[0] + 1] = temp[1];
+        for (int i = 0; i < n - 1 - pass; i++) {
+            if (keys[i] > keys[i + 1]) {
+                std::swap(keys[i], keys[i + 1]);
                 swapped = true;
             }
         }
@@ -101,14 +101,13 @@ void point_workout()
 void wiz3d()
 {
     const int w = cwiz;
-    for (temp[1] = 0; temp[1] < num[w]; temp[1]++) {
-        temp[0] = 4 * temp[1];
-        const float* ball = &wiz[w][temp[0] + 1];
+    for (int j = 0; j < num[w]; j++) {
+        const float* ball = &wiz[w][4 * j + 1];
         const float bx = static_cast<float>(wizx[w]) + ball[0];
         const float by = static_cast<float>(wizy[w]) + ball[1];
-        cirx[temp[1]] = static_cast<int>(screenx(bx, by));
-        ciry[temp[1]] = static_cast<int>(screeny(bx, by));
+        cirx[j] = static_cast<int>(screenx(bx, by));
+        ciry[j] = static_cast<int>(screeny(bx, by));
         if (three_d == 1)
-            ciry[temp[1]] = static_cast<int>(static_cast<float>(ciry[temp[1]]) - zoom * ball[2]);
+            ciry[j] = static_cast<int>(static_cast<float>(ciry[j]) - zoom * ball[2]);
     }
 }
