@@ -42,3 +42,5 @@ foreach(size ${WIZ_ICON_SIZES})
 endforeach()
 install(FILES ${WIZ_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES dist/copyright ${WIZ_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(dist/package.cmake)
