@@ -14,6 +14,7 @@ packages=(
   console-setup-linux
   python3 zlib1g-dev
   clang libclang-rt-14-dev valgrind
+  desktop-file-utils appstream lintian groff-base man-db dpkg-dev file
 )
 
 missing=()
