@@ -4,14 +4,17 @@
 
 # mkicon reads the figure through the game's reader, from the source tree's
 # wizard.dat, as the game would from its working directory.
-add_executable(mkicon dist/mkicon.cpp)
-target_link_libraries(mkicon PRIVATE wizcore ZLIB::ZLIB)
+# It compiles the reader itself rather than linking the game, whose platform
+# layer builds the window icon in.
+add_executable(mkicon dist/mkicon.cpp game/figurefile.cpp game/state.cpp gfx/paths.cpp)
+target_include_directories(mkicon PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(mkicon PRIVATE ${WIZ_DATADIR_DEFINITIONS})
+target_link_libraries(mkicon PRIVATE ZLIB::ZLIB)
 
 set(WIZ_ICON_SIZES 32 64 128 256)
 set(WIZ_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-# 48 by 48 RGBA for the X window: width and height as little-endian uint32,
-# then the rows top to bottom.
-set(WIZ_WINDOW_ICON ${CMAKE_BINARY_DIR}/wizicon.rgba)
+# 48 by 48 for the X window, as the XPM picture that the platform includes.
+set(WIZ_WINDOW_ICON ${CMAKE_BINARY_DIR}/icons/wizicon.xpm)
 set(WIZ_WINDOW_ICON_SIZE 48)
 set(icon_requests ${WIZ_WINDOW_ICON_SIZE}:${WIZ_WINDOW_ICON})
 set(icon_files ${WIZ_WINDOW_ICON})
@@ -29,6 +32,8 @@ add_custom_command(
   COMMENT "Drawing the icons from wizard.dat"
   VERBATIM)
 add_custom_target(wizicons ALL DEPENDS ${icon_files})
+add_dependencies(wizcore wizicons)
+target_include_directories(wizcore PRIVATE ${CMAKE_BINARY_DIR}/icons)
 
 # The manual page names the data folder of this prefix and the version.
 set(WIZ_MAN_SOURCE ${CMAKE_BINARY_DIR}/man/wizboard.6)

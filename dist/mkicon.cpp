@@ -5,8 +5,8 @@
 //   mkicon SIZE:FILE...
 //
 // Each FILE is a SIZE by SIZE picture on a transparent background: a PNG when
-// its name ends in .png, else raw RGBA (width and height as little-endian
-// uint32, then the rows top to bottom, four bytes a pixel).
+// its name ends in .png, else an XPM picture, the form X window icons take,
+// which the platform compiles in.
 
 #include "game/game.h"
 
@@ -186,11 +186,6 @@ void put32be(Bytes& out, std::uint32_t v)
     out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
 }
 
-void put32le(Bytes& out, std::uint32_t v)
-{
-    out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
-}
-
 void pngchunk(Bytes& out, const char* kind, const Bytes& body)
 {
     put32be(out, static_cast<std::uint32_t>(body.size()));
@@ -229,13 +224,47 @@ Bytes encodepng(const Bytes& rgba, int size)
     return out;
 }
 
-Bytes encoderaw(const Bytes& rgba, int size)
+// XPM keeps no partial transparency: a pixel is the icon's colour once it is
+// more than half covered, and two characters name each of its colours.
+Bytes encodexpm(const Bytes& rgba, int size)
 {
-    Bytes out;
-    put32le(out, size);
-    put32le(out, size);
-    out.insert(out.end(), rgba.begin(), rgba.end());
-    return out;
+    static const char DIGITS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
+    std::vector<std::uint32_t> colours;
+    std::vector<int> pixels;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        if (rgba[i + 3] < 128) {
+            pixels.push_back(-1);
+            continue;
+        }
+        const std::uint32_t c = std::uint32_t(rgba[i]) << 16 | std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+        auto at = std::find(colours.begin(), colours.end(), c);
+        if (at == colours.end())
+            at = colours.insert(colours.end(), c);
+        pixels.push_back(static_cast<int>(at - colours.begin()));
+    }
+    const std::size_t names = (sizeof DIGITS - 1) * (sizeof DIGITS - 1) - 1;
+    if (colours.size() > names)
+        throw std::runtime_error("the window icon has too many colours for XPM");
+    auto name = [&](int n) {
+        const int k = n + 1;
+        return n < 0 ? std::string("  ") : std::string{DIGITS[k / 64], DIGITS[k % 64]};
+    };
+    std::string text = "/* XPM */\nstatic const char* wizicon_xpm[] = {\n";
+    text += "\"" + std::to_string(size) + " " + std::to_string(size) + " " +
+            std::to_string(colours.size() + 1) + " 2\",\n";
+    text += "\"   c None\",\n";
+    for (std::size_t n = 0; n < colours.size(); n++) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(colours[n]));
+        text += "\"" + name(static_cast<int>(n)) + " c #" + hex + "\",\n";
+    }
+    for (int y = 0; y < size; y++) {
+        text += "\"";
+        for (int x = 0; x < size; x++)
+            text += name(pixels[std::size_t(y) * size + x]);
+        text += y + 1 < size ? "\",\n" : "\"};\n";
+    }
+    return Bytes(text.begin(), text.end());
 }
 
 bool endswith(const std::string& s, const std::string& tail)
@@ -265,7 +294,7 @@ void makeicon(const Figure& f, const std::string& request)
     const std::string path = request.substr(colon + 1);
     const int side = static_cast<int>(size);
     const Bytes rgba = render(f, side);
-    writefile(path, endswith(path, ".png") ? encodepng(rgba, side) : encoderaw(rgba, side));
+    writefile(path, endswith(path, ".png") ? encodepng(rgba, side) : encodexpm(rgba, side));
 }
 
 } // namespace

@@ -4,6 +4,12 @@
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
 
+#include <xalleg.h>
+#include <wizicon.xpm>
+
+// The X window icon, as Allegro's manual declares it; no header does.
+extern "C" void* allegro_icon;
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -91,6 +97,11 @@ void TimingProc() { TimingVar++; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
+    // The game's own window icon and class, so that a desktop tells it from
+    // other Allegro programs and matches it to its menu entry. Allegro makes
+    // its window when it starts, and takes both then.
+    allegro_icon = const_cast<char**>(wizicon_xpm);
+    xwin_set_window_name("wizboard", "wizboard");
     if (allegro_init() != 0) {
         fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
              allegro_error);

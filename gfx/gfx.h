@@ -79,6 +79,10 @@ void fillpoly(int count, const int* points);         // filled, outlined and clo
 void drawpoly(int count, const int* points);         // outline, not closed
 void outtextxy(int x, int y, const char* text);      // text as it stands, no format
 
+// The file to open for a data file's name: the working directory's when it has
+// one, else the installed game's data folder's, else the name as it is.
+const char* datapath(const char* name);
+
 // Why a datafile's bytes would be unsafe for Allegro's loader, or null when its
 // structure holds and its first object is a font.
 const char* datafilefault(const unsigned char* bytes, std::size_t size);

@@ -13,11 +13,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 
-# The game does not yet look in its installed data folder after its working
-# directory, so started from / it stops at once, not finding wizard.dat. Set
-# this to yes once it does: then it must open its window.
-game_finds_its_data=no
-
 app_id=io.github.wizboard
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -143,8 +138,9 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 if [[ -n "$window" ]]; then
-  [[ "$game_finds_its_data" == yes ]] ||
-    fail "the installed game found its data and opened its window: set game_finds_its_data=yes"
+  class="$(xprop -id "$window" WM_CLASS 2>/dev/null || true)"
+  [[ "$class" == 'WM_CLASS(STRING) = "wizboard", "wizboard"' ]] ||
+    fail "the window's class is not wizboard: $class"
   xdotool windowfocus --sync "$window" key --window "$window" Escape
   for _ in $(seq 150); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 fi
@@ -152,16 +148,9 @@ kill -0 "$game" 2>/dev/null && fail "the installed game is still running after 1
 code=0
 wait "$game" || code=$?
 game=""
-if [[ "$game_finds_its_data" == yes ]]; then
-  [[ -n "$window" ]] || fail "the installed game showed no window: $(cat "$work/game.err")"
-  ((code == 0)) || fail "the game ended with status $code after Escape: $(cat "$work/game.err")"
-  grep -q "ESC pressed" "$work/game.out" || fail "the game did not print its closing line"
-else
-  ((code == 1)) || fail "the game ended with status $code, not 1: $(cat "$work/game.err")"
-  grep -q "wizard.dat: cannot be opened" "$work/game.err" ||
-    fail "the game did not say why it stopped: $(cat "$work/game.err")"
-  echo "note: the installed game does not look in /usr/share/games/wizboard yet; it stopped cleanly"
-fi
+[[ -n "$window" ]] || fail "the installed game showed no window: $(cat "$work/game.err")"
+((code == 0)) || fail "the game ended with status $code after Escape: $(cat "$work/game.err")"
+grep -q "ESC pressed" "$work/game.out" || fail "the game did not print its closing line"
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
 xvfb=""

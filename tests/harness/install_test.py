@@ -20,7 +20,6 @@ from harness import ESC_LINE, PALETTE, Game, VirtualDisplay, build_dir, main
 
 APP_ID = "io.github.wizboard"
 ICON_SIZES = (32, 64, 128, 256)
-WINDOW_ICON = ("wizicon.rgba", 48)
 # The icon shows the first wizard, in its colour on the board.
 FIGURE_RGB = PALETTE[3]
 
@@ -107,13 +106,6 @@ def read_png(path):
     return width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height))
 
 
-def read_rgba(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    width, height = struct.unpack("<II", data[:8])
-    return width, height, data[8:]
-
-
 class Installed(unittest.TestCase):
 
     def test_every_file_in_its_place_and_no_other(self):
@@ -130,8 +122,6 @@ class Installed(unittest.TestCase):
     def test_icons_show_the_figure_on_a_clear_background(self):
         pictures = [(n, read_png(installed("share/icons/hicolor/%dx%d/apps/wizboard.png" % (n, n))))
                     for n in ICON_SIZES]
-        name, size = WINDOW_ICON
-        pictures.append((size, read_rgba(os.path.join(build_dir(), name))))
         for size, (width, height, rgba) in pictures:
             with self.subTest(size=size):
                 self.assertEqual((width, height, len(rgba)), (size, size, 4 * size * size))
@@ -182,9 +172,6 @@ class Installed(unittest.TestCase):
         # It names the data folder of the prefix the game was built for.
         self.assertIn(installed("share/games/wizboard"), text)
 
-    # Until the game looks in its installed data folder after its working
-    # directory, it stops at once here, not finding wizard.dat.
-    @unittest.expectedFailure
     def test_game_starts_from_root_without_a_launcher(self):
         before = sorted(os.listdir("/"))
         with VirtualDisplay() as display:
