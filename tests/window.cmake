@@ -4,9 +4,8 @@ find_program(WIZ_PYTHON3 python3)
 find_program(WIZ_XVFB Xvfb)
 find_program(WIZ_XDOTOOL xdotool)
 find_program(WIZ_XWD xwd)
-find_program(WIZ_XDPYINFO xdpyinfo)
 
-if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD AND WIZ_XDPYINFO)
+if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
 
   # wiz_window_test(NAME SCRIPT [UNITTEST_NAME]): one CTest test per scenario,
@@ -42,5 +41,5 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD AND WIZ_XDPYINFO)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
 else()
-  message(STATUS "Window tests left out: python3, Xvfb, xdotool, xwd or xdpyinfo not found")
+  message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

@@ -1,11 +1,11 @@
 """Drive the real game binary in a real X window on a private virtual display.
 
-Python 3 standard library only; the outside tools are Xvfb, xdpyinfo, xdotool
-and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
+Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
+(Debian packages xvfb, xdotool, x11-apps).
 
     from harness import VirtualDisplay, Game, build_dir, keep, row, main
 
-    with VirtualDisplay() as xd:                 # own Xvfb, 800x600x24
+    with VirtualDisplay() as xd:                 # own Xvfb (xvfb.py), 800x600x24
         with Game(build_dir(), display=xd) as game:   # cwd = the build folder
             game.window()                        # waits for the mapped window
             shot = game.shot_until(lambda s: s.at(100, 20) == 12)
@@ -35,7 +35,6 @@ through build_dir().
 
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
@@ -44,6 +43,8 @@ import time
 import unittest
 import zlib
 from collections import namedtuple
+
+from xvfb import VirtualDisplay, connect, die_with_parent, receive
 
 BINARY = "wizboard"
 DATA_FILES = ("font.dat", "wizard.dat")
@@ -112,68 +113,6 @@ def wait_until(check, timeout, what, step=0.05):
         time.sleep(step)
 
 
-class VirtualDisplay:
-    """A private Xvfb on the first free display number from `first` upward."""
-
-    def __init__(self, width=800, height=600, depth=24, first=50):
-        self.geometry = "%dx%dx%d" % (width, height, depth)
-        self.first = first
-        self.number = None
-        self.proc = None
-
-    @property
-    def name(self):
-        return ":%d" % self.number
-
-    def start(self):
-        for n in range(self.first, self.first + 200):
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-                continue
-            if self._try(n):
-                return self
-        raise RuntimeError("no free X display number found")
-
-    def _try(self, n):
-        proc = subprocess.Popen(
-            ["Xvfb", ":%d" % n, "-screen", "0", self.geometry, "-nolisten", "tcp", "-noreset"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        end = time.monotonic() + 15
-        while time.monotonic() < end:
-            if proc.poll() is not None:
-                return False  # another server won this number
-            answered = subprocess.run(
-                ["xdpyinfo", "-display", ":%d" % n], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0
-            # A server that answers may still be a rival that took the number
-            # first; the lock file says whose it is.
-            if answered and _lock_owner(n) == proc.pid:
-                self.number, self.proc = n, proc
-                return True
-            time.sleep(0.05)
-        _stop(proc)
-        return False
-
-    def stop(self):
-        if self.proc is not None:
-            _stop(self.proc)
-            self.proc = None
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
-
-def _lock_owner(n):
-    try:
-        with open("/tmp/.X%d-lock" % n) as f:
-            return int(f.read().strip() or 0)
-    except (OSError, ValueError):
-        return None
-
-
 def _stop(proc, grace=3):
     if proc.poll() is None:
         try:
@@ -229,7 +168,7 @@ class Game:
         self.proc = subprocess.Popen(
             self.command or [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_parent())
         return self
 
     def finish(self, timeout=10):
@@ -417,36 +356,17 @@ def send_delete_window(display, wid):
     client does not see as a close request. So this speaks the X11 protocol
     directly over the display's local socket: two InternAtom requests, one
     SendEvent with a ClientMessage, and a round trip so the server has passed
-    the event on before the connection closes. No authorisation is sent, which
-    suits VirtualDisplay's servers.
+    the event on before the connection closes.
     """
-    n = int(display.lstrip(":").split(".")[0])
-    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    sock.settimeout(10)
-    sock.connect("/tmp/.X11-unix/X%d" % n)
-
-    def recv(size):
-        buf = b""
-        while len(buf) < size:
-            part = sock.recv(size - len(buf))
-            if not part:
-                raise ConnectionError("X server closed the connection")
-            buf += part
-        return buf
+    sock = connect(display)
 
     def reply():
-        r = recv(32)
+        r = receive(sock, 32)
         if r[0] == 0:
             raise RuntimeError("X error %d" % r[1])
-        return r + recv(4 * struct.unpack("<I", r[4:8])[0])
+        return r + receive(sock, 4 * struct.unpack("<I", r[4:8])[0])
 
     try:
-        sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
-        status, _, _, _, extra = struct.unpack("<BBHHH", recv(8))
-        recv(4 * extra)
-        if status != 1:
-            raise RuntimeError("X server refused the connection")
-
         def atom(name):
             name = name.encode()
             padded = name + b"\0" * (-len(name) % 4)

@@ -31,6 +31,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
+from harness import VirtualDisplay  # noqa: E402
 
 ESC_LINE = "ESC pressed . . ."
 PROBE_FAULT = "wizsoak: invariant broken"
@@ -98,47 +99,6 @@ class Typist:
 
 class Failure(Exception):
     pass
-
-
-class OwnDisplay:
-    """A private Xvfb on a display number it chooses itself."""
-
-    def __init__(self):
-        self.proc = None
-        self.name = None
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.name = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-
-
-def display():
-    """The harness's virtual display where it can run, else one of our own."""
-    if shutil.which("xdpyinfo"):
-        try:
-            from harness import VirtualDisplay
-            return VirtualDisplay()
-        except ImportError:
-            pass
-    return OwnDisplay()
 
 
 class Run:
@@ -256,7 +216,7 @@ def soak(binary, build, seconds, rng):
     typist = Typist(rng)
     work = tempfile.mkdtemp(prefix="wizsoak-")
     try:
-        with display() as xd:
+        with VirtualDisplay() as xd:
             run = None
             try:
                 for bursts, until in phases(rng, seconds):
