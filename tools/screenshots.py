@@ -21,6 +21,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
+import harness  # noqa: E402
 import play_test  # noqa: E402
 import rolls  # noqa: E402
 
@@ -69,6 +70,7 @@ def main():
     if not os.path.exists(os.path.join(build, "wizboard")):
         sys.exit("no game in %s: build it first (tools/setup.sh)" % build)
     os.makedirs(out, exist_ok=True)
+    harness.use_build(build)
     board_pictures(build, out)
     victory_picture(build, out)
     for name in sorted(os.listdir(out)):

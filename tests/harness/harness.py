@@ -30,7 +30,7 @@ too and reads as 0); other RGB values read as None.
 
 Scenario scripts are unittest modules ending in `main()`; they take the build
 folder as first argument, then optional unittest names, and find it again
-through build_dir().
+through build_dir(). Tools name theirs with use_build().
 """
 
 import os
@@ -386,15 +386,23 @@ def send_delete_window(display, wid):
 _build = None
 
 
+def use_build(folder):
+    """Name the build folder that build_dir() returns; main() does it for
+    scenarios, tools call it themselves."""
+    global _build
+    _build = os.path.abspath(folder)
+
+
 def build_dir():
-    """The build folder given to main()."""
+    """The build folder given to main() or use_build()."""
+    if _build is None:
+        raise RuntimeError("no build folder: call harness.main() or harness.use_build() first")
     return _build
 
 
 def main():
     """Run a scenario module: argv[1] is the build folder."""
-    global _build
     if len(sys.argv) < 2:
         sys.exit("usage: %s BUILD_DIR [unittest names...]" % sys.argv[0])
-    _build = os.path.abspath(sys.argv[1])
+    use_build(sys.argv[1])
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
