@@ -29,11 +29,11 @@ import rolls  # noqa: E402
 VICTORY_SHOW_S = 1.5
 
 
-def board_pictures(build, out):
+def board_pictures(out):
     # A bare TestCase keeps the clean-ups of the display and the game.
     run = unittest.TestCase()
     try:
-        game, board = play_test.start_game(run, rolls.frozen_env(), build)
+        game, board = play_test.start_game(run, rolls.frozen_env())
         board.save_png(os.path.join(out, "board-tilted.png"))
 
         play_test.press(game, "i")
@@ -51,10 +51,10 @@ def board_pictures(build, out):
         run.doCleanups()
 
 
-def victory_picture(build, out):
+def victory_picture(out):
     run = unittest.TestCase()
     try:
-        game, _ = play_test.start_game(run, rolls.frozen_env(), build)
+        game, _ = play_test.start_game(run, rolls.frozen_env())
         play_test.play_to_victory(game)
         time.sleep(VICTORY_SHOW_S)
         game.shot().save_png(os.path.join(out, "victory-screen.png"))
@@ -71,8 +71,8 @@ def main():
         sys.exit("no game in %s: build it first (tools/setup.sh)" % build)
     os.makedirs(out, exist_ok=True)
     harness.use_build(build)
-    board_pictures(build, out)
-    victory_picture(build, out)
+    board_pictures(out)
+    victory_picture(out)
     for name in sorted(os.listdir(out)):
         print(os.path.join(out, name))
 

@@ -3,12 +3,12 @@
 Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
 (Debian packages xvfb, xdotool, x11-apps).
 
-    from harness import VirtualDisplay, Game, build_dir, keep, row, main
+    from harness import COLOUR, VirtualDisplay, Game, build_dir, keep, row, main
 
     with VirtualDisplay() as xd:                 # own Xvfb (xvfb.py), 800x600x24
         with Game(build_dir(), display=xd) as game:   # cwd = the build folder
             game.window()                        # waits for the mapped window
-            shot = game.shot_until(lambda s: s.at(100, 20) == 12)
+            shot = game.shot_until(lambda s: s.at(100, 20) == COLOUR["LIGHTRED"])
             shot = game.settled()                # once animations are over
             shot.colour(0, row(349))             # 15: window-relative device pixel
             shot.save_png("board.png")           # the window area only
@@ -28,11 +28,18 @@ left; Shot.at takes the game's logical 640x350 coordinates (y scaled as the game
 does). Colour numbers are those of Allegro's default palette, 0..15 (16 is black
 too and reads as 0); other RGB values read as None.
 
+The game's own tables come from the facts.json that the build writes beside
+the game: facts() has all of it, COLOUR the colour numbers by name, starts(),
+wizard_colours() and wizard_names() the wizards'. Only PALETTE, how the
+24-bit screen shows each colour number, is kept here: it is measured, not
+taken from the game.
+
 Scenario scripts are unittest modules ending in `main()`; they take the build
 folder as first argument, then optional unittest names, and find it again
 through build_dir(). Tools name theirs with use_build().
 """
 
+import json
 import os
 import shutil
 import struct
@@ -43,10 +50,12 @@ import time
 import unittest
 import zlib
 from collections import namedtuple
+from collections.abc import Mapping
 
 from xvfb import VirtualDisplay, connect, die_with_parent, receive
 
 BINARY = "wizboard"
+FACTS_FILE = "facts.json"
 DATA_FILES = ("font.dat", "wizard.dat")
 WINDOW_W, WINDOW_H = 640, 480
 
@@ -384,13 +393,14 @@ def send_delete_window(display, wid):
 
 
 _build = None
+_facts = None
 
 
 def use_build(folder):
-    """Name the build folder that build_dir() returns; main() does it for
-    scenarios, tools call it themselves."""
-    global _build
-    _build = os.path.abspath(folder)
+    """Name the build folder that build_dir() and facts() read; main() does
+    it for scenarios, tools call it themselves."""
+    global _build, _facts
+    _build, _facts = os.path.abspath(folder), None
 
 
 def build_dir():
@@ -398,6 +408,57 @@ def build_dir():
     if _build is None:
         raise RuntimeError("no build folder: call harness.main() or harness.use_build() first")
     return _build
+
+
+def facts():
+    """The game's own tables, written at build time into the build folder's
+    facts.json from the tables the game runs on; read once."""
+    global _facts
+    if _facts is None:
+        path = os.path.join(build_dir(), FACTS_FILE)
+        try:
+            with open(path) as f:
+                _facts = json.load(f)
+        except OSError as problem:
+            raise RuntimeError("%s cannot be read (%s): build the project first"
+                               % (path, problem.strerror)) from None
+    return _facts
+
+
+class _FactTable(Mapping):
+    """One table of facts(), read when first looked into, so that modules can
+    name it before the build folder is known."""
+
+    def __init__(self, key):
+        self.key = key
+
+    def __getitem__(self, name):
+        return facts()[self.key][name]
+
+    def __iter__(self):
+        return iter(facts()[self.key])
+
+    def __len__(self):
+        return len(facts()[self.key])
+
+
+# Colour numbers by name: COLOUR["YELLOW"] is 14.
+COLOUR = _FactTable("colours")
+
+
+def starts(players=None):
+    """The wizards' starting squares (x, y) of a game of `players`, wizard 0
+    first; all of them by default."""
+    return tuple(tuple(square) for square in facts()["starts"][str(players or len(wizard_names()))])
+
+
+def wizard_colours():
+    """The figure colour of each wizard, wizard 0 first."""
+    return tuple(facts()["wizard_colours"])
+
+
+def wizard_names():
+    return tuple(facts()["wizard_names"])
 
 
 def main():

@@ -29,7 +29,7 @@ import subprocess
 import sys
 import time
 
-from harness import build_dir
+from harness import build_dir, wizard_names
 
 # Every fight at this date kills, whatever the ratings: the attacker rolls 12
 # and the defender 4, and 1 + 12 > 5 + 4 + 2. Its set-up also rolls one
@@ -38,7 +38,6 @@ FROZEN_DATE = "2026-01-01 00:00:00"
 CLOCK_VARIABLE = "WIZ_FROZEN_TIME"
 CLOCK_LIBRARY = "libwizfrozentime.so"
 
-PLAYERS = 8
 # The last column and row of the game's 640x350 drawing space.
 MAXX, MAXY = 639, 349
 # Numbers each set-up pass takes from the generator: attack, defence, the
@@ -95,8 +94,10 @@ def frozen_seconds(env, watch=1.2):
     return first
 
 
-def ratings(seed, players=PLAYERS):
-    """(attack, defence) lists the set-up rolls after srand(seed)."""
+def ratings(seed, players=None):
+    """(attack, defence) lists the set-up rolls after srand(seed), one rating
+    for each of the game's wizards unless told how many."""
+    players = players or len(wizard_names())
     _libc.srand(seed)
     attack, defence = [0] * players, [0] * players
     i = 0
