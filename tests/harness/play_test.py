@@ -371,12 +371,18 @@ class StatusScreen(unittest.TestCase):
             self.assertRatingsShown(w, "l")
 
         # On an empty square I shows nothing and waits for no key: the next
-        # key acts at once.
+        # key acts at once. A status screen would take that key as its
+        # ending key, and the mode would stay as it is.
         press(self.game, "d")
         self.game.keys("i", pause=0.5)
-        self.assertFalse(status_shown(self.game.shot()))
-        press(self.game, "f")
-        await_picture(self.game, lambda s: caption_shown(s) == "rotate", "rotate/scale mode")
+        self.game.keys("f", pause=0)
+        seen = []
+
+        def rotating(shot):
+            seen.append(status_shown(shot))
+            return caption_shown(shot) == "rotate"
+        await_picture(self.game, rotating, "rotate/scale mode after I on an empty square")
+        self.assertNotIn(True, seen, "I on an empty square showed the status screen")
 
 
 class ActionCam(unittest.TestCase):
