@@ -21,6 +21,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
+import harness  # noqa: E402
 import play_test  # noqa: E402
 import rolls  # noqa: E402
 
@@ -28,11 +29,11 @@ import rolls  # noqa: E402
 VICTORY_SHOW_S = 1.5
 
 
-def board_pictures(build, out):
+def board_pictures(out):
     # A bare TestCase keeps the clean-ups of the display and the game.
     run = unittest.TestCase()
     try:
-        game, board = play_test.start_game(run, rolls.frozen_env(), build)
+        game, board = play_test.start_game(run, rolls.frozen_env())
         board.save_png(os.path.join(out, "board-tilted.png"))
 
         play_test.press(game, "i")
@@ -50,10 +51,10 @@ def board_pictures(build, out):
         run.doCleanups()
 
 
-def victory_picture(build, out):
+def victory_picture(out):
     run = unittest.TestCase()
     try:
-        game, _ = play_test.start_game(run, rolls.frozen_env(), build)
+        game, _ = play_test.start_game(run, rolls.frozen_env())
         play_test.play_to_victory(game)
         time.sleep(VICTORY_SHOW_S)
         game.shot().save_png(os.path.join(out, "victory-screen.png"))
@@ -69,8 +70,9 @@ def main():
     if not os.path.exists(os.path.join(build, "wizboard")):
         sys.exit("no game in %s: build it first (tools/setup.sh)" % build)
     os.makedirs(out, exist_ok=True)
-    board_pictures(build, out)
-    victory_picture(build, out)
+    harness.use_build(build)
+    board_pictures(out)
+    victory_picture(out)
     for name in sorted(os.listdir(out)):
         print(os.path.join(out, name))
 

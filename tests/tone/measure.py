@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the tone's pitch in a capture of the real audio output.
 
-Runs tonecapture under its own Xvfb with a HOME whose .asoundrc sends the
+Runs tonecapture under its own Xvfb (tests/harness/xvfb.py) with a HOME whose .asoundrc sends the
 default ALSA device into a WAV file, then cuts the capture into tone and
 silence and measures each tone by counting rising crossings of the mid level.
 All lengths are taken inside the file: the null device behind the capture
@@ -12,12 +12,14 @@ WORKDIR is where tonecapture runs; it must hold font.dat.
 """
 
 import os
-import select
 import struct
 import subprocess
 import sys
 import tempfile
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from xvfb import VirtualDisplay  # noqa: E402
 
 # Arguments of sound(); each should sound at half its value in Hz.
 FREQUENCIES = [100, 110, 200, 440, 1000, 2000, 3000, 4000]
@@ -31,40 +33,6 @@ MIN_PERIODS = 20
 # Silence before, between and after the tones must last this long in the file
 # to show that nothing sounds there.
 MIN_SILENCE_S = 0.2
-
-
-def start_xvfb(xvfb):
-    """Starts Xvfb on the first free display from :70 up; returns (process, display)."""
-    for number in range(70, 170):
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            continue
-        # Xvfb writes its display number to this pipe once it accepts clients,
-        # and closes it unread if it gives up, for example when another server
-        # took the number first.
-        ready, writer = os.pipe()
-        process = subprocess.Popen(
-            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             "-displayfd", str(writer)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
-        os.close(writer)
-        with os.fdopen(ready) as pipe:
-            answered, _, _ = select.select([pipe], [], [], 10)
-            started = bool(answered) and pipe.readline().strip() == str(number)
-        if started:
-            return process, f":{number}"
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-    raise RuntimeError("no free X display from :70 to :169")
-
-
-def stop_xvfb(process):
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 def capture(tonecapture, workdir, display, home):
@@ -193,12 +161,9 @@ def main():
     xvfb = sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
 
     try:
-        server, display = start_xvfb(xvfb)
-        try:
-            with tempfile.TemporaryDirectory(prefix="wiztone.") as home:
-                samples, rate = read_channel(capture(tonecapture, workdir, display, home))
-        finally:
-            stop_xvfb(server)
+        with VirtualDisplay(xvfb=xvfb) as display, \
+                tempfile.TemporaryDirectory(prefix="wiztone.") as home:
+            samples, rate = read_channel(capture(tonecapture, workdir, display.name, home))
     except (RuntimeError, OSError, subprocess.TimeoutExpired) as problem:
         print("FAIL:", problem)
         return 1
