@@ -51,6 +51,7 @@ void find()
     addx = k * (dx / 100);
     temped = 0;
     oldzoom = static_cast<int>(zoom);
+    const float startzoom = zoom;
 
     do {
         acr += addx;
@@ -69,6 +70,10 @@ void find()
         temped += step;
     } while (temped < dist);
 
+    // The dip comes back up to 8 short of where it began; a game's hand-overs
+    // would add that up until the board all but vanished.
+    zoom = startzoom;
+    newang();
     moving = oldmoving[0];
 }
 
