@@ -3,6 +3,7 @@
 
 #include "play/play.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,6 +95,10 @@ void changeview()
         newang();
         display();
     }
+    // The animation may pass the zoom keys' limits, but must not stay beyond
+    // them: below 0 the board would turn over, the figures hanging under it.
+    zoom = std::clamp(zoom, MINZOOM, MAXZOOM);
+    newang();
     if (actioncam == 1)
         find();
     moving = oldmoving[1];

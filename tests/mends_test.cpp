@@ -142,4 +142,57 @@ TEST_F(Mends, ZoomHoldsOverManyHandOversUnderTheActionCamera)
     EXPECT_EQ(zoom, 100.0f);
 }
 
+// ---- The camera switch and the zoom limits ----------------------------------
+
+TEST_F(Mends, ActionCameraOffAtTheZoomFloorKeepsTheBoardUpright)
+{
+    press(keycode::F1);
+    cmode = 0;
+    int presses = 0;
+    while (zoom > 30 && presses++ < 1000)
+        press(keycode::X);
+    ASSERT_EQ(zoom, 30.0f) << "X did not reach the floor";
+
+    std::vector<float> zooms;
+    each = [&] { zooms.push_back(zoom); };
+    press(keycode::F1);
+    // The animation still runs its ten steps of 20, past the floor; what it
+    // leaves is held to the floor, in the cache the next frame draws from.
+    EXPECT_EQ(zooms.size(), 10u);
+    EXPECT_EQ(zooms.back(), -170.0f);
+    EXPECT_EQ(zoom, 30.0f);
+    EXPECT_TRUE(cachefresh());
+    EXPECT_EQ(acr, 0.0f);
+    EXPECT_EQ(dwn, 0.0f);
+    // Upright: the board's near corner is drawn below its far one.
+    EXPECT_GT(points[7], points[3]) << "the board is upside down";
+}
+
+struct SwitchCase {
+    int camerabefore;
+    float from, to;
+};
+
+TEST_F(Mends, ActionCameraSwitchLeavesTheZoomWithinTheKeysLimits)
+{
+    const SwitchCase cases[] = {
+        // Switching off zooms out by 200, switching on in by 200 (and the
+        // glide that follows ends where it began).
+        {1, 500, 300}, {1, 230, 30}, {1, 229, 30}, {1, 150, 30}, {1, 30, 30},
+        {0, 100, 300}, {0, 800, 1000}, {0, 801, 1000}, {0, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        actioncam = c.camerabefore;
+        acr = dwn = 0;
+        zoom = c.from;
+        update();
+        newang();
+        press(keycode::F1);
+        EXPECT_EQ(actioncam, 1 - c.camerabefore);
+        EXPECT_EQ(zoom, c.to) << "camera " << (c.camerabefore ? "off" : "on") << " from zoom " << c.from;
+        EXPECT_TRUE(cachefresh()) << "from zoom " << c.from;
+        EXPECT_EQ(moving, 0);
+    }
+}
+
 } // namespace
