@@ -195,4 +195,51 @@ TEST_F(Mends, ActionCameraSwitchLeavesTheZoomWithinTheKeysLimits)
     }
 }
 
+// ---- The victory screen ------------------------------------------------------
+
+// Passes of the victory screen in about a second: each shows the page twice.
+constexpr int PASSESASECOND = 25;
+
+TEST_F(Mends, VictoryScreenStandsUntilAKeyPressedAfterItAppears)
+{
+    for (int i = 0; i < MAXWIZ; i++) {
+        gone[i] = i == 2 || i == 6 ? 0 : 1;
+        if (gone[i])
+            wizx[i] = wizy[i] = DEADPOS;
+    }
+    turn = 2;
+    playhit = 6;
+    wizx[2] = 15;
+    wizy[2] = 75;
+    wizx[6] = 5;
+    wizy[6] = 75;
+    oldx = 15;
+    oldy = 75;
+    wizatt[2] = 100;
+    wizdef[6] = 5;
+
+    // Keys pressed in the fight, in its death and in the board frames before
+    // the victory screen; then one a second after the screen appears.
+    constexpr int DEATHFRAMES = 13;
+    int victoryshows = 0;
+    queuekey(keycode::W, 'w');
+    each = [&] {
+        if (leave != 1) {
+            if (shown == 4 || shown == DEATHFRAMES + 1)
+                queuekey(keycode::X, 'x');
+            return;
+        }
+        if (++victoryshows == 2 * PASSESASECOND)
+            queuekey(keycode::W, 'w');
+    };
+    collision();
+
+    EXPECT_EQ(nomore, 7);
+    EXPECT_EQ(winnerbloke, 2);
+    EXPECT_EQ(leave, 1);
+    EXPECT_EQ(victoryshows, 2 * PASSESASECOND) << "the victory screen did not wait for the later key";
+    EXPECT_EQ(queuedkeys(), 1) << "the earlier keys were not dropped, or the later one was read";
+    EXPECT_EQ(pagepixel(380, scaley(190)), LIGHTCYAN);
+}
+
 } // namespace

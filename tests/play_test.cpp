@@ -619,10 +619,15 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
     oldy = 75;
     wizatt[2] = 100;
     wizdef[6] = 5;
-    // Pressed during the fight: still waiting when the victory loop first asks.
+    // Pressed during the fight: dropped as the victory screen starts. The key
+    // pressed while its first pass shows ends it after that pass.
     queuekey(keycode::W, 'w');
     int victoryshows = 0;
-    each = [&] { victoryshows += leave == 1; };
+    each = [&] {
+        victoryshows += leave == 1;
+        if (victoryshows == 1)
+            queuekey(keycode::W, 'w');
+    };
     collision();
 
     EXPECT_EQ(gone[6], 1);
