@@ -65,6 +65,8 @@ void find()
         re_calc();
         update();
         newang();
+        // Drawn from here, not the main loop: the figures' order as they stand.
+        zbufs();
         display();
         if (leave == 1)
             break;
@@ -93,6 +95,7 @@ void changeview()
         zoom += zoomstep;
         re_calc();
         newang();
+        zbufs();
         display();
     }
     // The animation may pass the zoom keys' limits, but must not stay beyond

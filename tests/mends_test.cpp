@@ -242,4 +242,131 @@ TEST_F(Mends, VictoryScreenStandsUntilAKeyPressedAfterItAppears)
     EXPECT_EQ(pagepixel(380, scaley(190)), LIGHTCYAN);
 }
 
+// ---- The far-to-near order of moving figures --------------------------------
+
+// The order the frame should draw in: ascending screen y of the ground points,
+// ties to the lower index, every wizard present, 9 past the last.
+std::vector<int> fartonear()
+{
+    std::vector<int> keys(MAXWIZ), who(players);
+    for (int i = 0; i < players; i++)
+        keys[i] = static_cast<int>(points[1] - static_cast<float>(wizx[i]) * t[1] -
+                                   static_cast<float>(wizy[i]) * t[3]);
+    std::iota(who.begin(), who.end(), 0);
+    std::stable_sort(who.begin(), who.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    who.resize(MAXWIZ, NOWIZ);
+    return who;
+}
+
+// Compares every drawn frame's order with the positions it shows.
+struct OrderWatch {
+    int frames = 0, stale = 0;
+    std::string first;
+
+    void check(const char* loop)
+    {
+        ++frames;
+        const std::vector<int> want = fartonear();
+        if (std::equal(want.begin(), want.end(), order))
+            return;
+        if (stale++ == 0) {
+            first = std::string(loop) + " frame " + std::to_string(frames) + ": drawn";
+            for (int w : order)
+                first += " " + std::to_string(w);
+            first += ", standing";
+            for (int w : want)
+                first += " " + std::to_string(w);
+        }
+    }
+};
+
+int rank(int w)
+{
+    return static_cast<int>(std::find(order, order + MAXWIZ, w) - order);
+}
+
+TEST_F(Mends, DrawOrderFollowsAWalkPastAnotherWizard)
+{
+    // Wizard 0 walks down the board from (75, 145), passing wizard 1 at
+    // (85, 115) and stopping on wizard 2 at (75, 75), whom it kills. Half way
+    // it switches the action camera on, so the switch, its glide, the death
+    // and the glide of the hand-over are drawn too.
+    wizx[1] = 85;
+    wizy[1] = 115;
+    wizx[2] = 75;
+    wizy[2] = 75;
+    wizatt[0] = 100;
+    const std::vector<int> keys = {keycode::X, keycode::X, keycode::F1, keycode::X, keycode::X,
+                                   keycode::X, keycode::X, keycode::X};
+    std::size_t next = 0;
+    OrderWatch watch;
+    bool behind = false, infront = false;
+    int deathframes = 0;
+    each = [&] {
+        const char* loop = cmode != 2 ? "glide" : gone[2] == 0 && deady == 1 ? "death" : "walk";
+        watch.check(loop);
+        deathframes += std::string(loop) == "death";
+        if (cmode == 2 && gone[2] == 0) {
+            behind = behind || rank(0) < rank(1);
+            infront = infront || rank(0) > rank(1);
+        }
+        if (cmode == 2 && next < keys.size() && queuedkeys() == 0)
+            queuekey(keys[next++], 0);
+    };
+    update();
+    point_workout();
+    press(keycode::S);
+
+    EXPECT_EQ(next, keys.size());
+    EXPECT_EQ(gone[2], 1) << "the walk did not end in a kill";
+    EXPECT_EQ(turn, 1);
+    EXPECT_EQ(deathframes, 13);
+    EXPECT_GT(watch.frames, 13 + 10 + 7);
+    EXPECT_EQ(watch.stale, 0) << watch.first;
+    EXPECT_TRUE(infront && behind) << "wizard 0 never passed wizard 1 on the screen";
+}
+
+using Loop = void (*)();
+
+void cameraon()
+{
+    actioncam = 1;
+    changeview();
+}
+
+void cameraoff()
+{
+    actioncam = 0;
+    changeview();
+}
+
+TEST_F(Mends, EveryAnimationDrawsInTheOrderOfWhatItShows)
+{
+    const std::pair<const char*, Loop> loops[] = {{"glide", find}, {"switch on", cameraon}, {"switch off", cameraoff}};
+    for (const auto& [name, loop] : loops) {
+        // The last frame's order, then wizard 0 walks in front of wizard 6 at
+        // (5, 75) without a frame in between; the camera is far from it.
+        wizx[0] = 75;
+        wizy[0] = 145;
+        update();
+        newang();
+        zbufs();
+        wizx[0] = 5;
+        wizy[0] = 85;
+        actioncam = 1;
+        acr = dwn = 0;
+        zoom = 300;
+        turn = 0;
+        placeaway(300);
+        OrderWatch watch;
+        const std::vector<int> fresh = fartonear();
+        ASSERT_FALSE(std::equal(fresh.begin(), fresh.end(), order)) << "the walk changed no order";
+        each = [&watch, name = name] { watch.check(name); };
+        loop();
+        each = nullptr;
+        EXPECT_GE(watch.frames, 10) << name;
+        EXPECT_EQ(watch.stale, 0) << watch.first;
+    }
+}
+
 } // namespace
