@@ -48,6 +48,19 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(status_ratings StatusScreen.test_ratings_of_the_frozen_seed)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
+
+  # Mended faults of play and sound (harness/mends_test.py): F1 off at the zoom
+  # floor, a key in the last death before the victory screen, and what the
+  # terminal gets about sound with and without a device.
+  wiz_window_test(mends.camera_off_at_the_zoom_floor mends_test.py
+                  ZoomFloor.test_camera_off_at_the_zoom_floor_leaves_the_floors_view)
+  wiz_window_test(mends.key_in_the_last_death mends_test.py
+                  VictoryWait.test_key_in_the_last_death_leaves_the_victory_screen_standing)
+  set_tests_properties(window.mends.key_in_the_last_death PROPERTIES
+    TIMEOUT 600 ENVIRONMENT "WIZ_CC=${CMAKE_CXX_COMPILER}")
+  wiz_window_test(mends.sound_lines_without_a_card mends_test.py
+                  SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
+  wiz_window_test(mends.sound_lines_with_a_device mends_test.py SoundLines.test_with_a_sound_device_nothing)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the tone's pitch in a capture of the real audio output.
+"""Checks the tone's pitch, and the silence of nosound, in a capture of the real
+audio output.
 
 Runs tonecapture under its own Xvfb (tests/harness/xvfb.py) with a HOME whose .asoundrc sends the
 default ALSA device into a WAV file, then cuts the capture into tone and
 silence and measures each tone by counting rising crossings of the mid level.
+Each silence must hold the capture's level of rest, without a step.
 All lengths are taken inside the file: the null device behind the capture
 consumes audio faster than real time, so the wall clock says nothing.
 
@@ -33,6 +35,15 @@ MIN_PERIODS = 20
 # Silence before, between and after the tones must last this long in the file
 # to show that nothing sounds there.
 MIN_SILENCE_S = 0.2
+# In a silence the output must stand at rest: the level the mixer writes before
+# the tone's voice exists, which the capture starts with. The capture is exact,
+# so rest holds to the sample; the floor stays under one level of the 8-bit
+# wave at full volume (about 129 here), the smallest step the voice can make.
+NOISE_FLOOR = 64
+# The periods at each end of a silence that still belong to the tone next to
+# it: the wave sounds until the mixer takes nosound, and the next sound starts
+# from wherever the wave stood.
+TONE_EDGE_PERIODS = 2
 
 
 def capture(tonecapture, workdir, display, home):
@@ -149,7 +160,37 @@ def measure(samples, rate):
         seconds = (end - start) / rate
         if seconds < MIN_SILENCE_S:
             faults.append(f"the silence {where} lasts only {seconds:.3f} s in the capture")
+        faults += rest_faults(samples, rate, tones, number, where)
     return faults
+
+
+def rest_faults(samples, rate, tones, number, where):
+    """Faults of silence number `number` (0 before the first tone): it must
+    stand at rest, without a step larger than the noise floor."""
+    rest = samples[0]
+    start = 0 if number == 0 else tones[number - 1][-1]
+    end = len(samples) if number == len(tones) else tones[number][0]
+    if number > 0:
+        start += int(TONE_EDGE_PERIODS * rate / pitch(tones[number - 1], rate))
+    if number < len(tones):
+        end -= int(TONE_EDGE_PERIODS * rate / pitch(tones[number], rate))
+    quiet = samples[start:end]
+    if len(quiet) < 2:
+        return []
+    step = max(abs(b - a) for a, b in zip(quiet, quiet[1:]))
+    away = max(abs(v - rest) for v in quiet)
+    print(f"silence {where}: largest step {step}, largest distance from rest {away}")
+    faults = []
+    if step > NOISE_FLOOR:
+        faults.append(f"the silence {where} steps by {step} at {(start + largest_step_at(quiet)) / rate:.3f} s")
+    if away > NOISE_FLOOR:
+        faults.append(f"the silence {where} stands up to {away} away from rest ({rest})")
+    return faults
+
+
+def largest_step_at(samples):
+    steps = [abs(b - a) for a, b in zip(samples, samples[1:])]
+    return steps.index(max(steps)) + 1
 
 
 def main():
