@@ -1,5 +1,5 @@
 // The device: a window holding one memory page, shown by copying the rows that
-// changed and paced by a 5 ms timer; or, for tests, the page alone.
+// changed and paced by 5 ms ticks of the clock; or, for tests, the page alone.
 
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
@@ -23,8 +23,6 @@ bool headless;
 
 namespace {
 
-constexpr int TICKMS = 5;        // the pacing timer's period
-
 std::atomic<bool> closepressed;
 char faultline[200];
 
@@ -45,15 +43,16 @@ void releasepage()
 }
 
 // Converting the 8-bit page for the window is most of a frame's cost, so only
-// the rows that changed since the last show are sent.
-void showpage()
+// the rows that changed since the last show are sent. Whether any were.
+bool showpage()
 {
     if (!shownfull) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         blit(buffer, shown, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         shownfull = true;
-        return;
+        return true;
     }
+    bool sent = false;
     auto same = [](int row) { return std::memcmp(buffer->line[row], shown->line[row], buffer->w) == 0; };
     for (int row = 0; row < buffer->h;) {
         if (same(row)) {
@@ -65,7 +64,9 @@ void showpage()
             row++;
         blit(buffer, screen, 0, first, 0, first, buffer->w, row - first);
         blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
+        sent = true;
     }
+    return sent;
 }
 
 } // namespace
@@ -86,12 +87,15 @@ void answerclose()
     }
 }
 
-void TimingProc() { TimingVar++; }
-
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
-    if (allegro_init() != 0) {
+    // Allegro starts its background thread here; the game thread keeps its
+    // own slack so that its frame pace stays as sharp as before.
+    lendslack();
+    const int started = allegro_init();
+    takebackslack();
+    if (started != 0) {
         fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
              allegro_error);
         return;
@@ -121,12 +125,7 @@ void initgraph(int*, int*, const char*)
         releasepage();
         return;
     }
-    TimingVar = 0;
-    if (install_int_ex(TimingProc, MSEC_TO_TIMER(TICKMS)) != 0) {
-        fail("the frame timer cannot be installed", allegro_error);
-        releasepage();
-        return;
-    }
+    startticks();
     starttone();
 }
 
@@ -145,12 +144,11 @@ void setvisualpage(int)
 {
     if (!buffer)
         return;
-    if (!headless)
-        showpage();
-    const int rested = pacingrest(TimingVar);
-    if (rested > 0)
-        rest(rested);
-    TimingVar = 0;
+    if (!headless && showpage())
+        sendframe();
+    countticks();
+    sleepms(pacingrest(TimingVar));
+    resetticks();
     answerclose();
     if (onshow)
         onshow();
@@ -167,7 +165,7 @@ int getmaxy() { return 349; }
 
 void delay(int ms)
 {
-    rest(ms);
+    sleepms(ms);
     answerclose();
 }
 
