@@ -1,5 +1,5 @@
 // The device: a window holding one memory page, shown by copying the rows that
-// changed and paced by a 5 ms timer; or, for tests, the page alone.
+// changed and paced by 5 ms ticks of the clock; or, for tests, the page alone.
 
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
@@ -30,8 +30,6 @@ bool allegroup;
 bool headless;
 
 namespace {
-
-constexpr int TICKMS = 5;        // the pacing timer's period
 
 std::atomic<bool> closepressed;
 char faultline[200];
@@ -76,15 +74,16 @@ void releasepage()
 }
 
 // Converting the 8-bit page for the window is most of a frame's cost, so only
-// the rows that changed since the last show are sent.
-void showpage()
+// the rows that changed since the last show are sent. Whether any were.
+bool showpage()
 {
     if (!shownfull) {
         blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         blit(buffer, shown, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         shownfull = true;
-        return;
+        return true;
     }
+    bool sent = false;
     auto same = [](int row) { return std::memcmp(buffer->line[row], shown->line[row], buffer->w) == 0; };
     for (int row = 0; row < buffer->h;) {
         if (same(row)) {
@@ -96,7 +95,9 @@ void showpage()
             row++;
         blit(buffer, screen, 0, first, 0, first, buffer->w, row - first);
         blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
+        sent = true;
     }
+    return sent;
 }
 
 } // namespace
@@ -117,8 +118,6 @@ void answerclose()
     }
 }
 
-void TimingProc() { TimingVar++; }
-
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
@@ -127,7 +126,12 @@ void initgraph(int*, int*, const char*)
     // its window when it starts, and takes both then.
     allegro_icon = const_cast<char**>(wizicon_xpm);
     xwin_set_window_name("wizboard", "wizboard");
-    if (allegro_init() != 0) {
+    // Allegro starts its background thread here; the game thread keeps its
+    // own slack so that its frame pace stays as sharp as before.
+    lendslack();
+    const int started = allegro_init();
+    takebackslack();
+    if (started != 0) {
         fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
              allegro_error);
         return;
@@ -156,12 +160,7 @@ void initgraph(int*, int*, const char*)
         releasepage();
         return;
     }
-    TimingVar = 0;
-    if (install_int_ex(TimingProc, MSEC_TO_TIMER(TICKMS)) != 0) {
-        fail("the frame timer cannot be installed", allegro_error);
-        releasepage();
-        return;
-    }
+    startticks();
     starttone();
 }
 
@@ -180,12 +179,11 @@ void setvisualpage(int)
 {
     if (!buffer)
         return;
-    if (!headless)
-        showpage();
-    const int rested = pacingrest(TimingVar);
-    if (rested > 0)
-        rest(rested);
-    TimingVar = 0;
+    if (!headless && showpage())
+        sendframe();
+    countticks();
+    sleepms(pacingrest(TimingVar));
+    resetticks();
     answerclose();
     if (onshow)
         onshow();
@@ -202,7 +200,7 @@ int getmaxy() { return 349; }
 
 void delay(int ms)
 {
-    rest(ms);
+    sleepms(ms);
     answerclose();
 }
 

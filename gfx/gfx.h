@@ -31,7 +31,7 @@ extern BITMAP* buffer;           // the one drawing page, 640 by 480, 8 bits a p
 extern DATAFILE* fontstore;      // "font.dat" as loaded
 extern FONT* selfont;            // the datafile's first object: the font of all text
 extern SAMPLE SquareWave;        // the looping square wave of the tone voice
-extern std::atomic<int> TimingVar; // 5 ms ticks since the page was last shown
+extern std::atomic<int> TimingVar; // 5 ms ticks since the page was last shown, as last counted
 extern int fgcolour;             // drawing colour, set by setcolor
 extern int fillcolour;           // fill colour, set by setfillstyle
 
@@ -44,7 +44,7 @@ extern void (*onclosebutton)();
 
 // ---- Device, pages and pacing ------------------------------------------------
 
-void initgraph(int* driver, int* mode, const char* path); // window, page, font, timer, tone
+void initgraph(int* driver, int* mode, const char* path); // window, page, font, ticks, tone
 int graphresult();               // 1 when the layer is ready
 void closegraph();               // releases the page, the font and the tone
 void setactivepage(int page);    // one page only: ignored
@@ -53,10 +53,16 @@ void cleardevice();              // the page to colour 0
 int getmaxx();                   // 639
 int getmaxy();                   // 349
 void delay(int ms);              // rests, answering the close button after
-void TimingProc();               // the 5 ms timer's tick
 
-// Milliseconds setvisualpage rests for a count of timer ticks since the last show.
+// Milliseconds setvisualpage rests for a count of 5 ms ticks since the last show.
 constexpr int pacingrest(int ticks) { return ticks <= 3 ? (4 - ticks) * 5 : 0; }
+
+// The ticks come from the monotonic clock, as a 5 ms timer started with it
+// would give them: those that fall after `fromns` and up to `tons`, both
+// nanoseconds since the clock started.
+constexpr int TICKMS = 5;
+constexpr long long TICKNS = TICKMS * 1'000'000LL;
+constexpr long long tickscrossed(long long fromns, long long tons) { return tons / TICKNS - fromns / TICKNS; }
 
 // ---- Keyboard ----------------------------------------------------------------
 

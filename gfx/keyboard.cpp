@@ -51,7 +51,7 @@ void awaitkey()
     }
     while (!keypressed()) {
         answerclose();
-        rest(1);
+        sleepms(TICKMS);
     }
 }
 

@@ -16,3 +16,10 @@ void stoptone();
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button
+void lendslack();                // the threads started next get a wide timer slack
+void takebackslack();            // the game thread's own slack again
+void startticks();               // the 5 ms ticks start counting from now
+void countticks();               // adds the ticks passed since the last count to TimingVar
+void resetticks();               // TimingVar to 0, the ticks until now left uncounted
+void sleepms(int ms);            // the game thread sleeps; headless it never does
+void sendframe();                // what was blitted to the window goes to the X server now

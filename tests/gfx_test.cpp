@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 #include <string>
@@ -295,6 +296,62 @@ TEST(Pacing, RestTopsTheFrameUpToFourTicks)
     const int want[] = {20, 15, 10, 5, 0, 0, 0};
     for (int ticks = 0; ticks <= 6; ticks++)
         EXPECT_EQ(pacingrest(ticks), want[ticks]) << ticks << " ticks";
+}
+
+constexpr long long MS = 1'000'000;
+
+// The ticks a 5 ms timer started with the clock would have counted: those
+// falling after the last reset and up to now, wherever in a tick both lie.
+TEST(Pacing, TicksAreTheTimersTicksBetweenTwoReadings)
+{
+    struct Case {
+        long long from, to, ticks;
+        const char* why;
+    };
+    constexpr long long HOUR = 3600'000 * MS;
+    const Case cases[] = {
+        {0, 5 * MS - 1, 0, "the first tick falls at 5 ms"},
+        {0, 5 * MS, 1, "a tick at the very reading counts"},
+        {5 * MS - 1, 5 * MS, 1, "a tick just after the reset counts"},
+        {5 * MS, 10 * MS - 1, 0, "a tick at the reset went before it"},
+        {3 * MS, 4 * MS, 0, "within one tick"},
+        {4 * MS, 6 * MS, 1, "2 ms across a tick"},
+        {1 * MS, 11 * MS, 2, "delay(10) from any phase: two ticks, so a 10 ms rest"},
+        {4 * MS + 1, 14 * MS + 1, 2, "delay(10) from another phase"},
+        {3 * MS, 23 * MS, 4, "a 20 ms rest crosses four"},
+        {7 * MS, 7 * MS, 0, "no time"},
+        {HOUR + 4 * MS, HOUR + 24 * MS, 4, "after an hour as at the start"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tickscrossed(c.from, c.to), c.ticks) << c.why;
+}
+
+// A loop that shows a page after `work` of drawing: ticks counted at the
+// show, the rest they choose, the count reset after it, on a fake clock that
+// only the work and the rests move. Its frames are 20 ms on average, as the
+// timer made them, and a frame of 20 ms of work or more is not slowed.
+TEST(Pacing, ClockTicksPaceFramesToTwentyMilliseconds)
+{
+    constexpr int FRAMES = 1000;
+    for (long long work : {0LL, MS / 5, 1 * MS, 3 * MS, 5 * MS, 7 * MS, 12 * MS, 19 * MS, 20 * MS, 26 * MS}) {
+        for (long long start : {0LL, 2 * MS, 5 * MS - 1}) {
+            long long now = start, reset = start;
+            std::set<int> rests;
+            for (int frame = 0; frame < FRAMES; frame++) {
+                now += work;
+                const int rest = pacingrest(static_cast<int>(tickscrossed(reset, now)));
+                rests.insert(rest);
+                now += rest * MS;
+                reset = now;
+            }
+            const long long want = std::max(work, 20 * MS) * FRAMES;
+            EXPECT_NEAR(static_cast<double>(now - start), static_cast<double>(want), 5.0 * MS)
+                << work << " ns of work from " << start;
+            if (work >= 20 * MS) {
+                EXPECT_EQ(rests, std::set<int>{0}) << work << " ns of work";
+            }
+        }
+    }
 }
 
 TEST_F(Page, ShowingResetsTheTickCount)

@@ -15,7 +15,7 @@ build="$(realpath -m "${1:-$root/build}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j"$(nproc)" --target wizboard wizbench wizdata
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench wizdata
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"

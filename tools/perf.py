@@ -1,28 +1,43 @@
 #!/usr/bin/env python3
 """What the game costs while it runs in a real window, measured from outside.
 
-    tools/perf.py [--build DIR] [--idle SECONDS] [--no-strace]
+    tools/perf.py [--build DIR] [--idle SECONDS] [--keys N] [--no-strace]
 
-Runs the built game on a private Xvfb (tests/harness/harness.py) and prints:
+Runs the built game on a private Xvfb (tests/harness/harness.py) and, beside
+it on a second one, the bare loop (gfx/bareloop.cpp: Allegro copying a whole
+page to its window every 20 ms under its own timer). Prints:
 
 - start-up: when the window is mapped, when the first frame is on screen and
   when play is ready (the opening animation over), each measured from the
   moment the process is started;
-- idle play: the CPU the game uses per second of play while it only redraws
-  the same picture at the frame pace, from utime + stime in /proc/PID/stat,
-  per thread as well, and the X server's CPU over the same time;
+- idle play, the game and the bare loop over the same seconds: per thread and
+  in all, the CPU (utime + stime in /proc/PID/task/*/stat) and the wake-ups
+  (voluntary + nonvoluntary context switches in /proc/PID/task/*/status), and
+  the X server's CPU. Allegro's background thread reads the X events, sends
+  the window what was drawn and feeds the sound; the bare loop's timer thread
+  runs its rest();
+- key latency: from a key event put into the X server (XTEST) to the first
+  change of the screen that answers it (DAMAGE on the root window), for keys
+  that toggle the grid, sent at random moments after the idle measurement;
 - peak memory: VmHWM (and VmRSS) from /proc/PID/status just before Escape;
-- the frame rate, from a second run under strace that logs the sleeps of the
-  game thread: each frame it shows ends in one pacing rest of 5 to 20 ms, which
-  only a frame coming 20 ms or more after the last one would go without.
+- the frame rate: idle, the game thread sleeps once a frame, in its pacing
+  rest, so its voluntary context switches count the frames; and a second run
+  under strace logs those rests, how long each asked for, and the frames the
+  game thread sends to the X server;
+- the goals of the game's idle cost, each with its figure.
 
-Python 3 standard library; the outside tools are those of the harness, and
-strace for the frame rate (left out, with a note, when it is missing).
+Python 3 standard library; the outside tools are those of the harness, strace
+for the rests and libXtst/libXdamage for the key latency (each left out, with
+a note, when it is missing). The exit status says whether both runs went and
+ended well; the goals are figures to read, not a test.
 """
 
 import argparse
+import ctypes
 import os
+import random
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -41,9 +56,22 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 CORNERS = ((638, 174), (324, 120), (0, 173))
 BOARD_CENTRE = (319, 174)
 
+BARE_LOOP = "bareloop"
+
 # Sleeps of setvisualpage's pacing, in ms: (4 - ticks) * 5 for 0..3 ticks.
 PACING_RESTS = (5, 10, 15, 20)
 OPENING_FRAMES = 10
+FRAME_MS = 20
+
+# The threads in the order they are started.
+GAME_THREADS = ("the game thread", "Allegro's background thread")
+BARE_THREADS = ("the loop's thread", "Allegro's background thread", "Allegro's timer thread")
+
+# What the game's idle cost should come to, beside the bare loop.
+GOAL_CPU_SHARE = 0.5
+GOAL_WAKEUPS = 300
+GOAL_FPS, GOAL_FPS_SPREAD = 50, 0.02
+GOAL_LATENCY_FRAMES = 2
 
 
 def board_point(u, v):
@@ -82,17 +110,29 @@ def status_fields(path):
 
 
 def thread_sample(pid):
-    """{tid: (cpu seconds, voluntary context switches, start time)} of every thread."""
+    """{tid: (cpu seconds, context switches, start time, voluntary ones)} of
+    every thread; each switch, voluntary (a sleep) or not (preempted), is one
+    wake-up."""
     sample = {}
     for tid in os.listdir("/proc/%d/task" % pid):
         base = "/proc/%d/task/%s/" % (pid, tid)
         try:
-            switches = int(status_fields(base + "status")["voluntary_ctxt_switches"])
+            status = status_fields(base + "status")
+            voluntary = int(status["voluntary_ctxt_switches"])
+            switches = voluntary + int(status["nonvoluntary_ctxt_switches"])
             started = int(stat_fields(base + "stat")[19])
-            sample[int(tid)] = (cpu_seconds(base + "stat"), switches, started)
+            sample[int(tid)] = (cpu_seconds(base + "stat"), switches, started, voluntary)
         except (OSError, KeyError):
             pass
     return sample
+
+
+def thread_rates(before, after, span):
+    """[(tid, CPU share, wake-ups a second, sleeps a second)] of the threads
+    alive at both samples, in the order they were started."""
+    return [(tid, (after[tid][0] - before[tid][0]) / span, (after[tid][1] - before[tid][1]) / span,
+             (after[tid][3] - before[tid][3]) / span)
+            for tid in sorted(after, key=lambda t: (after[t][2], t)) if tid in before]
 
 
 def build_type(build):
@@ -156,66 +196,183 @@ def watch_startup(game, clock):
     return seen
 
 
-def window_run(build, idle):
-    """Start-up, idle CPU and memory of one untraced run."""
+class KeyProbe:
+    """Keys put into an X server with XTEST, and the moments the screen first
+    changes after each, from DAMAGE events on the root window (every window's
+    drawing lands there), through ctypes on libX11, libXtst and libXdamage."""
+
+    DAMAGE_NOTIFY = 0                # event number within the extension
+    REPORT_RAW_RECTANGLES = 0        # one event for every drawing
+    XEVENT_SIZE = 192                # sizeof(XEvent) on 64-bit Xlib
+
+    @staticmethod
+    def missing():
+        """Why the probe cannot run here, or None."""
+        for name in ("libX11.so.6", "libXtst.so.6", "libXdamage.so.1"):
+            try:
+                ctypes.CDLL(name)
+            except OSError:
+                return "%s is missing (apt-get install libx11-6 libxtst6 libxdamage1)" % name
+        return None
+
+    def __init__(self, display):
+        x11, self.xtst, damage = (ctypes.CDLL(n) for n in ("libX11.so.6", "libXtst.so.6", "libXdamage.so.1"))
+        self.x11 = x11
+        ptr, ulong, integer = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+        x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ptr, [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype, x11.XDefaultRootWindow.argtypes = ulong, [ptr]
+        x11.XStringToKeysym.restype, x11.XStringToKeysym.argtypes = ulong, [ctypes.c_char_p]
+        x11.XKeysymToKeycode.restype, x11.XKeysymToKeycode.argtypes = ctypes.c_ubyte, [ptr, ulong]
+        for name in ("XFlush", "XPending", "XConnectionNumber", "XCloseDisplay"):
+            getattr(x11, name).argtypes = [ptr]
+        x11.XSync.argtypes = [ptr, integer]
+        x11.XNextEvent.argtypes = [ptr, ptr]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ptr, ctypes.c_uint, integer, ulong]
+        damage.XDamageQueryExtension.argtypes = [ptr, ctypes.POINTER(integer), ctypes.POINTER(integer)]
+        damage.XDamageCreate.restype, damage.XDamageCreate.argtypes = ulong, [ptr, ulong, integer]
+
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open the display %s" % display)
+        event_base, error_base = integer(), integer()
+        if not damage.XDamageQueryExtension(self.dpy, ctypes.byref(event_base), ctypes.byref(error_base)):
+            x11.XCloseDisplay(self.dpy)
+            raise RuntimeError("the X server has no DAMAGE extension")
+        self.damage_event = event_base.value + self.DAMAGE_NOTIFY
+        damage.XDamageCreate(self.dpy, x11.XDefaultRootWindow(self.dpy), self.REPORT_RAW_RECTANGLES)
+        x11.XSync(self.dpy, 0)
+        self.fd = x11.XConnectionNumber(self.dpy)
+        self.event = ctypes.create_string_buffer(self.XEVENT_SIZE)
+
+    def _damage_until(self, deadline):
+        """Whether a damage event arrives before the monotonic deadline."""
+        while True:
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, self.event)
+                if ctypes.c_int.from_buffer(self.event).value == self.damage_event:
+                    return True
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            select.select([self.fd], [], [], left)
+
+    def quiet(self, seconds):
+        """Read events until the screen has not changed for `seconds`."""
+        while self._damage_until(time.monotonic() + seconds):
+            pass
+
+    def latency(self, key, timeout=1.0):
+        """Ms from pressing `key` to the next change of the screen, or None."""
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
+        pressed = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.x11.XFlush(self.dpy)
+        changed = self._damage_until(pressed + timeout)
+        answered = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XFlush(self.dpy)
+        return (answered - pressed) * 1000 if changed else None
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def key_latencies(display, count):
+    """Latencies of `count` presses of L, which toggles the grid at once, each
+    at a random moment against the frame pace; an even count leaves the
+    picture as it was."""
+    probe = KeyProbe(display)
+    try:
+        probe.quiet(0.2)
+        found = []
+        for _ in range(count):
+            found.append(probe.latency("l"))
+            probe.quiet(0.05)
+            time.sleep(random.uniform(0, 0.1))
+        return found
+    finally:
+        probe.close()
+
+
+def window_run(build, idle, keys):
+    """Start-up, idle CPU and wake-ups beside the bare loop, key latency and
+    memory of one untraced run."""
     report = {}
-    with VirtualDisplay() as xd:
+    with VirtualDisplay() as xd, VirtualDisplay() as bare_xd:
+        bare = Game(build, display=bare_xd, command=[os.path.join(build, BARE_LOOP)])
         game = Game(build, display=xd)
         try:
+            bare.start()
             clock = Clock()
             game.start()
             pid = game.proc.pid
             report.update(watch_startup(game, clock))
             game.settled()
             time.sleep(1)
+            if not bare.running():
+                raise RuntimeError("the bare loop ended: %r" % (bare.finish(),))
 
-            threads0, server0 = thread_sample(pid), cpu_seconds("/proc/%d/stat" % xd.proc.pid)
-            game0, wall0 = cpu_seconds("/proc/%d/stat" % pid), time.monotonic()
+            def sample():
+                return (thread_sample(pid), thread_sample(bare.proc.pid),
+                        cpu_seconds("/proc/%d/stat" % xd.proc.pid), time.monotonic())
+            game0, bare0, server0, wall0 = sample()
             time.sleep(idle)
-            game1, wall1 = cpu_seconds("/proc/%d/stat" % pid), time.monotonic()
-            threads1, server1 = thread_sample(pid), cpu_seconds("/proc/%d/stat" % xd.proc.pid)
+            game1, bare1, server1, wall1 = sample()
 
+            if keys and not KeyProbe.missing():
+                report["latencies"] = key_latencies(xd.name, keys)
             memory = status_fields("/proc/%d/status" % pid)
             game.keys("Escape")
             result = game.finish(timeout=15)
         finally:
             game.stop()
+            bare.stop()
 
     span = wall1 - wall0
     report["span"] = span
-    report["cpu"] = (game1 - game0) / span
     report["server"] = (server1 - server0) / span
-    # In the order the threads were started: the game thread first.
-    report["threads"] = [
-        (tid, (threads1[tid][0] - threads0[tid][0]) / span,
-         (threads1[tid][1] - threads0[tid][1]) / span)
-        for tid in sorted(threads1, key=lambda t: (threads1[t][2], t)) if tid in threads0]
+    report["threads"] = thread_rates(game0, game1, span)
+    report["bare"] = thread_rates(bare0, bare1, span)
     for key in ("VmHWM", "VmRSS", "RssAnon", "RssFile", "RssShmem"):
         report[key] = memory.get(key, "?").strip()
     report["exit"] = result
     return report
 
 
-SLEEP_CALL = re.compile(
-    r"^(\d+)\s+(\d+\.\d+)\s+(pselect6|select|nanosleep|clock_nanosleep)\((.*)")
-CLONE_CALL = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+clone3?\(")
+SLEEP_CALL = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(nanosleep|clock_nanosleep)\((.*)")
+OPEN_CALL = re.compile(r'^(\d+)\s+(\d+\.\d+)\s+openat\(.*"font\.dat"')
+WRITE_CALL = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+writev\(")
 TIMEOUT = re.compile(r"\{tv_sec=(\d+), tv_(nsec|usec)=(\d+)\}")
+# Writes closer than this belong to one flush of the X queue.
+FLUSH_GAP = 0.002
 
 
 def read_trace(log):
-    """The game thread's pacing rests [(epoch time, ms)] and the times it
-    started threads, from an strace -f -ttt log."""
-    main, rests, clones = None, [], []
+    """The game thread's pacing rests [(epoch time, ms)] and its flushes of
+    frames to the X server [epoch time], from an strace -f -ttt log. The
+    window is set up before font.dat is loaded; from then on, every write of
+    the game thread to the X server sends a frame that changed the picture."""
+    main, rests, flushes, playing = None, [], [], False
     with open(log) as f:
         for line in f:
+            pid = int(line.split(None, 1)[0])
             if main is None:
-                main = int(line.split(None, 1)[0])
-            c = CLONE_CALL.match(line)
-            if c and int(c.group(1)) == main:
-                clones.append(float(c.group(2)))
+                main = pid
+            if pid != main:
+                continue
+            if OPEN_CALL.match(line):
+                playing = True
+                continue
+            w = WRITE_CALL.match(line)
+            if w:
+                t = float(w.group(2))
+                if playing and not (flushes and t - flushes[-1][1] < FLUSH_GAP):
+                    flushes.append([t, t])
+                elif playing:
+                    flushes[-1][1] = t
                 continue
             m = SLEEP_CALL.match(line)
-            if not m or int(m.group(1)) != main:
+            if not m:
                 continue
             t = TIMEOUT.search(m.group(4))
             if not t:
@@ -224,11 +381,12 @@ def read_trace(log):
             ms = int(t.group(1)) * 1000 + int(t.group(3)) / unit
             if ms in PACING_RESTS:
                 rests.append((float(m.group(2)), int(ms)))
-    return rests, clones
+    return rests, [first for first, _ in flushes]
 
 
 def traced_run(build, idle, strace):
-    """Frame rate and start-up of a run whose game-thread sleeps strace logs."""
+    """Pacing rests and start-up of a run whose game-thread sleeps and writes
+    strace logs."""
     work = tempfile.mkdtemp(prefix="wizperf-")
     log = os.path.join(work, "strace.log")
     try:
@@ -238,7 +396,7 @@ def traced_run(build, idle, strace):
             with open(os.path.join(work, "err"), "wb") as err:
                 proc = subprocess.Popen(
                     [strace, "-f", "-qq", "-ttt", "-o", log,
-                     "--seccomp-bpf", "-e", "trace=execve,clone,clone3,pselect6,select,nanosleep,clock_nanosleep",
+                     "--seccomp-bpf", "-e", "trace=execve,openat,writev,nanosleep,clock_nanosleep",
                      os.path.join(build, BINARY)],
                     cwd=build, env=env, stdin=subprocess.DEVNULL,
                     stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
@@ -247,7 +405,7 @@ def traced_run(build, idle, strace):
                         if proc.poll() is not None:
                             raise RuntimeError("the traced game ended early")
                         # strace creates its log only once it runs.
-                        return os.path.exists(log) and len(read_trace(log)[0]) > OPENING_FRAMES
+                        return os.path.exists(log) and len(read_trace(log)[0]) > OPENING_FRAMES + 1
                     wait_until(ready, 30, "the traced game's main loop", step=0.1)
                     time.sleep(1 + idle)
                     wid = wait_until(lambda: find_window(xd.name), 10, "the window")
@@ -259,31 +417,28 @@ def traced_run(build, idle, strace):
                     if proc.poll() is None:
                         os.killpg(proc.pid, 9)
                         proc.wait()
-        rests, clones = read_trace(log)
+        rests, flushes = read_trace(log)
         with open(log) as f:
             exec_time = float(f.readline().split()[1])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    # A frame goes without its rest only when 20 ms have passed since the last
-    # show. These frames take about a millisecond, so only the first could, if
-    # the timer had been running 20 ms by then; the timer's thread is the last
-    # one the game thread starts before that rest.
-    first = rests[0][0]
-    timer = max((t for t in clones if t < first), default=None)
-    first_paced = timer is not None and first - timer < 0.020
-    # The opening's frames, then the main loop; the window of idle play starts
-    # a second into the main loop and ends half a second before Escape.
-    ready = rests[OPENING_FRAMES if first_paced else OPENING_FRAMES - 1][0]
+    # The opening's frames each change the picture, and so does the main
+    # loop's first, which draws the cursor square; the window of idle play
+    # starts a second after it and ends half a second before Escape.
+    if len(flushes) <= OPENING_FRAMES:
+        raise RuntimeError("the traced game thread sent %d frames to X, not the opening's %d and"
+                           " the main loop's first" % (len(flushes), OPENING_FRAMES))
+    first, ready = flushes[0], flushes[OPENING_FRAMES]
     lo, hi = ready + 1, escape - 0.5
     idle_rests = [ms for t, ms in rests if lo <= t < hi]
     return {
         "status": status,
         "first": (first - exec_time) * 1000,
-        "first_paced": first_paced,
         "ready": (ready - exec_time) * 1000,
         "span": hi - lo,
         "frames": len(idle_rests),
+        "changed": len([t for t in flushes if lo <= t < hi]),
         "mix": {ms: idle_rests.count(ms) for ms in PACING_RESTS},
     }
 
@@ -292,20 +447,36 @@ def between(bounds):
     return "between %3.0f and %3.0f" % bounds
 
 
+def print_threads(title, threads, names):
+    cpu, wakes = sum(t[1] for t in threads), sum(t[2] for t in threads)
+    print("  %-40s %6.2f %%  %6.0f" % (title, 100 * cpu, wakes))
+    for n, (tid, cpu_share, wake_rate, _) in enumerate(threads):
+        name = names[n] if n < len(names) else "a thread started later"
+        print("    %-38s %6.2f %%  %6.0f   tid %d" % (name, 100 * cpu_share, wake_rate, tid))
+    return cpu, wakes
+
+
+def percentile(values, share):
+    return values[min(len(values) - 1, int(share * len(values)))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
-                        help="build folder with the game, font.dat and wizard.dat (default: build/)")
+                        help="build folder with the game, the bare loop, font.dat and wizard.dat (default: build/)")
     parser.add_argument("--idle", type=float, default=10, help="seconds of idle play measured (default 10)")
+    parser.add_argument("--keys", type=int, default=40, help="key presses timed for the latency (default 40)")
     parser.add_argument("--no-strace", action="store_true", help="leave out the traced run")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    if not os.path.exists(os.path.join(build, BINARY)):
-        sys.exit("perf.py: no %s in %s; build the game first" % (BINARY, build))
+    for program in (BINARY, BARE_LOOP):
+        if not os.path.exists(os.path.join(build, program)):
+            sys.exit("perf.py: no %s in %s; build the game first" % (program, build))
     use_build(build)
 
     print("wizboard in a real window: Xvfb 800x600x24, %s (%s build)" % (build, build_type(build)))
-    w = window_run(build, args.idle)
+    w = window_run(build, args.idle, args.keys)
+    goals = []
     print("\nStart-up, ms after the process was started")
     print("  window mapped        %s   xdotool search finds the window" % between(w["mapped"]))
     print("  first frame shown    %s   a screenshot shows the border white at (0,0) and the board"
@@ -313,13 +484,44 @@ def main():
     print("  play ready           %s   a screenshot shows the cursor square, which the opening"
           " animation hides" % between(w["ready"]))
 
-    print("\nIdle play, %.1f s of the main loop redrawing the settled picture" % w["span"])
-    print("  game CPU             %7.2f %%   of one core: %.1f ms of utime + stime per second"
-          % (100 * w["cpu"], 1000 * w["cpu"]))
-    for n, (tid, cpu, wakes) in enumerate(w["threads"], 1):
-        print("    thread %d, tid %-7d %6.2f %%   %5.0f wakeups/s%s" % (
-            n, tid, 100 * cpu, wakes, ", the game thread" if n == 1 else ""))
-    print("  X server CPU         %7.2f %%   Xvfb, taking in the game's frames" % (100 * w["server"]))
+    print("\nIdle play, %.1f s of the main loop redrawing the settled picture, and the bare loop"
+          " over the same seconds" % w["span"])
+    print("  %-40s %8s  %6s" % ("", "CPU", "wake-ups a second"))
+    game_cpu, game_wakes = print_threads("the game", w["threads"], GAME_THREADS)
+    bare_cpu, bare_wakes = print_threads("the bare loop", w["bare"], BARE_THREADS)
+    print("  the game beside the bare loop: %.2f of its CPU, %.2f of its wake-ups"
+          % (game_cpu / bare_cpu, game_wakes / bare_wakes))
+    print("  X server CPU for the game: %.2f %%" % (100 * w["server"]))
+    # Idle, the game thread sleeps once a frame, in its pacing rest, and
+    # nowhere else: the picture stays the same, so nothing is sent to X.
+    fps = w["threads"][0][3]
+    print("  frames a second: %.1f, the game thread's sleeps, one pacing rest a frame" % fps)
+    goals.append(("whole-process CPU at most %.2f of the bare loop's" % GOAL_CPU_SHARE,
+                  "%.2f" % (game_cpu / bare_cpu), game_cpu <= GOAL_CPU_SHARE * bare_cpu))
+    goals.append(("wake-ups at most %d a second, all threads" % GOAL_WAKEUPS,
+                  "%.0f" % game_wakes, game_wakes <= GOAL_WAKEUPS))
+    goals.append(("%d frames a second within %.0f %%" % (GOAL_FPS, 100 * GOAL_FPS_SPREAD),
+                  "%.1f" % fps, abs(fps - GOAL_FPS) <= GOAL_FPS_SPREAD * GOAL_FPS))
+
+    latencies = w.get("latencies")
+    missing = KeyProbe.missing()
+    if not args.keys:
+        pass
+    elif latencies is None:
+        print("\nKey latency left out: %s" % missing)
+    else:
+        seen = sorted(ms for ms in latencies if ms is not None)
+        print("\nKey latency, %d presses of L at random moments: from the X key event to the screen's"
+              " first change" % len(latencies))
+        if seen:
+            print("  ms                   min %.1f, median %.1f, 90 %% %.1f, max %.1f: at most %.2f frames of %d ms"
+                  % (seen[0], percentile(seen, 0.5), percentile(seen, 0.9), seen[-1], seen[-1] / FRAME_MS, FRAME_MS))
+        if len(seen) < len(latencies):
+            print("  %d presses changed nothing on the screen within a second" % (len(latencies) - len(seen)))
+        worst = seen[-1] if seen and len(seen) == len(latencies) else float("inf")
+        goals.append(("key latency at most %d frames (%d ms)" % (GOAL_LATENCY_FRAMES, GOAL_LATENCY_FRAMES * FRAME_MS),
+                      "%.1f ms" % worst, worst <= GOAL_LATENCY_FRAMES * FRAME_MS))
+
     print("\nMemory just before Escape")
     print("  VmHWM (peak RSS)     %12s" % w["VmHWM"])
     print("  VmRSS                %12s   %s private, %s files such as the libraries, %s shared"
@@ -339,12 +541,16 @@ def main():
               % (t["frames"] / t["span"], t["frames"], t["span"]))
         print("  rests asked for      %s" % ", ".join(
             "%d ms: %d" % (ms, n) for ms, n in sorted(t["mix"].items(), reverse=True)))
-        print("  first frame shown    %7.0f     ms after exec: %s" % (t["first"], (
-            "the first pacing rest, which follows the first blit" if t["first_paced"] else
-            "the first pacing rest, after the first or the second blit")))
-        print("  play ready           %7.0f     ms after exec: the rest after frame %d, the main loop's first"
+        print("  frames sent to X     %7d     in idle play, where the picture stays the same" % t["changed"])
+        print("  first frame shown    %7.0f     ms after exec: the game thread sends its first frame to X"
+              % t["first"])
+        print("  play ready           %7.0f     ms after exec: it sends frame %d, the main loop's first"
               % (t["ready"], OPENING_FRAMES + 1))
         exit_ok = exit_ok and t["status"] == 0
+
+    print("\nGoals of the idle cost")
+    for what, figure, met in goals:
+        print("  %-52s %10s   %s" % (what, figure, "met" if met else "NOT MET"))
     return 0 if exit_ok else 1
 
 

@@ -70,7 +70,7 @@ void frame(benchmark::State& state, bool busy)
     actioncam = oldcam;
 }
 
-// Headless there is no timer, so TimingVar stays 0 and every show asks for the
+// Headless no ticks are counted, so TimingVar stays 0 and every show asks for the
 // full 20 ms rest; this shows whether that rest costs anything.
 void show(benchmark::State& state)
 {
