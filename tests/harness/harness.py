@@ -17,7 +17,8 @@ Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
             game.close_button()                  # WM_DELETE_WINDOW, as a WM sends
             result = game.finish()               # Result(status, out, err)
 
-Game(build, display=None) runs with DISPLAY unset. files={"font.dat": b"..."}
+Game(build, display=None) runs with DISPLAY unset, and never reaches a
+PulseAudio server (no_sound_server). files={"font.dat": b"..."}
 runs in a temporary copy of the build folder's data files with those replaced,
 and None as a value removes that file. env={...} adds variables (rolls.py has
 the ones that freeze time(NULL)). finish() kills the game and raises
@@ -122,6 +123,22 @@ def wait_until(check, timeout, what, step=0.05):
         time.sleep(step)
 
 
+def no_sound_server(env, folder):
+    """Keep a game started with env away from any PulseAudio server.
+
+    Where ALSA's pulse plugin is installed, ALSA's default device goes to a
+    server whenever one answers the process, such as the desktop session of
+    whoever runs the tests, and then wins over a test's own .asoundrc. So
+    PULSE_SERVER names a socket in `folder` that nothing listens on, which
+    libpulse then tries alone, and XDG_RUNTIME_DIR is `folder` too, so that
+    libpulse leaves no runtime folder of its own in /tmp. `folder` is made if
+    missing, for the owner alone."""
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = folder
+    env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "no-server")
+    return env
+
+
 def _stop(proc, grace=3):
     if proc.poll() is None:
         try:
@@ -171,6 +188,7 @@ class Game:
         env.pop("XAUTHORITY", None)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
+        no_sound_server(env, os.path.join(self._tmp, "runtime"))
         env.update(self.extra_env)
         self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
         self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
