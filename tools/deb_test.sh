@@ -127,7 +127,11 @@ xvfb=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || fail "Xvfb did not start"
 export DISPLAY=":$(tr -d '\n' <"$work/display")"
-(cd / && exec /usr/games/wizboard) </dev/null >"$work/game.out" 2>"$work/game.err" &
+# Away from any PulseAudio server, as the harness keeps its games
+# (no_sound_server in tests/harness/harness.py).
+mkdir -m 700 "$work/runtime"
+(cd / && XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER="unix:$work/runtime/no-server" \
+  exec /usr/games/wizboard) </dev/null >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
 window=""

@@ -47,7 +47,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 from harness import (BINARY, COLOUR, Game, Shot, VirtualDisplay, row, starts,  # noqa: E402
-                     use_build, wait_until)
+                     no_sound_server, use_build, wait_until)
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -393,6 +393,7 @@ def traced_run(build, idle, strace):
         with VirtualDisplay() as xd:
             env = dict(os.environ, DISPLAY=xd.name)
             env.pop("XAUTHORITY", None)
+            no_sound_server(env, os.path.join(work, "runtime"))
             with open(os.path.join(work, "err"), "wb") as err:
                 proc = subprocess.Popen(
                     [strace, "-f", "-qq", "-ttt", "-o", log,

@@ -1,11 +1,16 @@
-"""The first frames of play: board, border, title panel, caption, cursor and figures."""
+"""The first frames of play: board, border, title panel, caption, cursor and
+figures; and the window's own class and icon."""
 
 import os
 import re
 import unittest
 
-from harness import (COLOUR, Game, VirtualDisplay, build_dir, keep, main, row, starts,
+from harness import (COLOUR, PALETTE, Game, VirtualDisplay, build_dir, keep, main, row, starts,
                      wizard_colours)
+
+# The window icon as the build draws it from the figure, which the platform
+# layer compiles in.
+WINDOW_ICON = os.path.join("icons", "wizicon.xpm")
 
 # The board's corners in the starting view (angle 269, zoom 100, centre 319,174),
 # corner k showing board position (0,0), (150,0), (150,150), (0,150).
@@ -17,6 +22,19 @@ def head_ball():
     with open(os.path.join(build_dir(), "wizard.dat")) as f:
         numbers = [float(n) for n in re.findall(r"[-+0-9.eE]+", f.read())]
     return numbers[1:5]
+
+
+def read_xpm(path):
+    """Rows of (r, g, b), None where transparent, of the XPM picture at path."""
+    with open(path) as f:
+        lines = re.findall(r'"([^"]*)"', f.read())
+    width, height, count, size = (int(n) for n in lines[0].split()[:4])
+    colours = {}
+    for line in lines[1:1 + count]:
+        value = line[size:].split()[-1]
+        colours[line[:size]] = None if value.lower() == "none" else tuple(bytes.fromhex(value[1:]))
+    return [[colours[line[i:i + size]] for i in range(0, width * size, size)]
+            for line in lines[1 + count:1 + count + height]]
 
 
 def board_point(u, v):
@@ -44,6 +62,7 @@ class FirstFrames(unittest.TestCase):
         cls.addClassCleanup(display.stop)
         game = Game(build_dir(), display).start()
         cls.addClassCleanup(game.stop)
+        cls.game = game
         game.window()
         game.shot_until(lambda s: s.at(190, 25) == COLOUR["LIGHTRED"])
         # Past the opening animation: the main loop redraws the same picture.
@@ -128,6 +147,20 @@ class FirstFrames(unittest.TestCase):
                     near = {self.shot.colour(centre[0] + px + ex, centre[1] + py + ey)
                             for ex in (-1, 0, 1) for ey in (-1, 0, 1)}
                     self.assertIn(colour, near, "wizard %d's ball 0 is not at %s" % (wizard, centre))
+
+    def test_window_class_is_the_games(self):
+        # A desktop matches the window to the menu entry by its class, and
+        # would group an Allegro default with every other Allegro program.
+        self.assertEqual(self.game.window_class(), ("wizboard", "wizboard"))
+
+    def test_window_icon_is_the_first_wizard(self):
+        icon = self.game.window_icon()
+        self.assertEqual((len(icon[0]), len(icon)), (48, 48))
+        shown = {rgb for line in icon for rgb in line}
+        self.assertIn(PALETTE[wizard_colours()[0]], shown, "no pixel in the first wizard's colour")
+        self.assertIn(None, shown, "the icon has no transparent background")
+        # Pixel for pixel the picture that the build drew from the figure.
+        self.assertEqual(icon, read_xpm(os.path.join(build_dir(), WINDOW_ICON)))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Drive the real game binary in a real X window on a private virtual display.
 
-Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
-(Debian packages xvfb, xdotool, x11-apps).
+Python 3 standard library only; the outside tools are Xvfb, xdotool, xwd and
+xprop (Debian packages xvfb, xdotool, x11-apps, x11-utils), and the build's
+own wizwmicon.
 
     from harness import COLOUR, VirtualDisplay, Game, build_dir, keep, row, main
 
@@ -14,10 +15,13 @@ Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
             shot.save_png("board.png")           # the window area only
             keep(shot, "board")                  # into $WIZ_SHOTS/board.png, if set
             game.keys("f", "i", pause=0.1)       # one key at a time, spaced
+            game.window_class()                  # ("wizboard", "wizboard"), by xprop
+            game.window_icon()                   # its icon: rows of (r, g, b) or None
             game.close_button()                  # WM_DELETE_WINDOW, as a WM sends
             result = game.finish()               # Result(status, out, err)
 
-Game(build, display=None) runs with DISPLAY unset. files={"font.dat": b"..."}
+Game(build, display=None) runs with DISPLAY unset, and never reaches a
+PulseAudio server (no_sound_server). files={"font.dat": b"..."}
 runs in a temporary copy of the build folder's data files with those replaced,
 and None as a value removes that file. env={...} adds variables (rolls.py has
 the ones that freeze time(NULL)). finish() kills the game and raises
@@ -41,6 +45,7 @@ through build_dir(). Tools name theirs with use_build().
 
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -55,6 +60,7 @@ from collections.abc import Mapping
 from xvfb import VirtualDisplay, connect, die_with_parent, receive
 
 BINARY = "wizboard"
+ICON_READER = "wizwmicon"
 FACTS_FILE = "facts.json"
 DATA_FILES = ("font.dat", "wizard.dat")
 WINDOW_W, WINDOW_H = 640, 480
@@ -122,6 +128,22 @@ def wait_until(check, timeout, what, step=0.05):
         time.sleep(step)
 
 
+def no_sound_server(env, folder):
+    """Keep a game started with env away from any PulseAudio server.
+
+    Where ALSA's pulse plugin is installed, ALSA's default device goes to a
+    server whenever one answers the process, such as the desktop session of
+    whoever runs the tests, and then wins over a test's own .asoundrc. So
+    PULSE_SERVER names a socket in `folder` that nothing listens on, which
+    libpulse then tries alone, and XDG_RUNTIME_DIR is `folder` too, so that
+    libpulse leaves no runtime folder of its own in /tmp. `folder` is made if
+    missing, for the owner alone."""
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = folder
+    env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "no-server")
+    return env
+
+
 def _stop(proc, grace=3):
     if proc.poll() is None:
         try:
@@ -171,6 +193,7 @@ class Game:
         env.pop("XAUTHORITY", None)
         if self.display is not None:
             env["DISPLAY"] = self.display.name
+        no_sound_server(env, os.path.join(self._tmp, "runtime"))
         env.update(self.extra_env)
         self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
         self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
@@ -241,6 +264,32 @@ class Game:
         fields = dict(line.split("=", 1) for line in
                       self._xdotool("getwindowgeometry", "--shell", self.wid).stdout.split())
         return int(fields["X"]), int(fields["Y"])
+
+    def window_class(self):
+        """The window's WM_CLASS as xprop reads it: (instance, class)."""
+        said = subprocess.run(
+            ["xprop", "-id", self.wid, "WM_CLASS"], env=dict(os.environ, DISPLAY=self.display.name),
+            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=10).stdout
+        # WM_CLASS(STRING) = "wizboard", "wizboard"
+        return tuple(re.findall(r'"([^"]*)"', said.partition("=")[2]))
+
+    def window_icon(self):
+        """The icon pixmap that the window's WM_HINTS name, through the build's
+        wizwmicon (tests/harness/wmicon.cpp): rows of (r, g, b), None where
+        the icon's mask leaves a pixel out."""
+        run = subprocess.run(
+            [os.path.join(self.build, ICON_READER), self.wid],
+            env=dict(os.environ, DISPLAY=self.display.name), stdin=subprocess.DEVNULL,
+            capture_output=True, text=True, timeout=10)
+        if run.returncode != 0:
+            raise RuntimeError("the window's icon cannot be read: " + run.stderr.strip())
+        lines = run.stdout.splitlines()
+        width, height = (int(n) for n in lines[0].split())
+        rows = [[None if p == "-" else tuple(bytes.fromhex(p)) for p in line.split()]
+                for line in lines[1:]]
+        if len(rows) != height or any(len(r) != width for r in rows):
+            raise RuntimeError("wizwmicon printed no %dx%d picture" % (width, height))
+        return rows
 
     def keys(self, *names, pause=0.1):
         """Type keys one at a time (xdotool names), `pause` seconds apart.

@@ -120,6 +120,7 @@ class Run:
         self.xname = xname
         env = dict(os.environ, DISPLAY=xname)
         env.pop("XAUTHORITY", None)
+        harness.no_sound_server(env, os.path.join(work, "runtime"))
         # Allegro's sound and X modules leak at exit and are unloaded before a
         # leak check could name them; memory errors are still reported.
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")

@@ -9,6 +9,9 @@ Each silence must hold the capture's level of rest, without a step.
 All lengths are taken inside the file: the null device behind the capture
 consumes audio faster than real time, so the wall clock says nothing.
 
+pulse.py measures the same tones through a PulseAudio server with these
+functions.
+
 Usage: measure.py TONECAPTURE WORKDIR [XVFB]
 WORKDIR is where tonecapture runs; it must hold font.dat.
 """
@@ -21,6 +24,7 @@ import tempfile
 import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from harness import no_sound_server  # noqa: E402
 from xvfb import VirtualDisplay  # noqa: E402
 
 # Arguments of sound(); each should sound at half its value in Hz.
@@ -53,9 +57,11 @@ def capture(tonecapture, workdir, display, home):
         rc.write('pcm.!default { type file; slave.pcm "null"; '
                  f'file "{wav}"; format "wav" }}\n')
     env = dict(os.environ, HOME=home, DISPLAY=display)
-    # Nothing but the .asoundrc above may decide where ALSA sends the audio.
+    # Nothing but the .asoundrc above may decide where ALSA sends the audio:
+    # a sound server that answers would win over it.
     for name in ("XDG_CONFIG_HOME", "ALSA_CONFIG_PATH"):
         env.pop(name, None)
+    no_sound_server(env, os.path.join(home, "runtime"))
     run = subprocess.run([tonecapture] + [str(f) for f in FREQUENCIES], cwd=workdir, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
     if run.returncode != 0:

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Wall-clock lengths. The capture device consumes audio faster than real
-// time, so each stretch holds at least this much audio, usually more.
+// Wall-clock lengths. ALSA's file plugin consumes audio faster than real
+// time, so there each stretch holds at least this much audio, usually more;
+// a sound server plays it in real time.
 constexpr int tonems = 800;
 constexpr int silencems = 400;
 
