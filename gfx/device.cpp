@@ -30,6 +30,18 @@ char faultline[200];
 
 void closebutton() { closepressed = true; }
 
+// Allegro's own text, else the C library's: without an X server, or short of
+// memory, Allegro says nothing and only errno tells.
+const char* startfault()
+{
+    if (*allegro_error)
+        return allegro_error;
+    if (errno)
+        return std::strerror(errno);
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? nullptr : "DISPLAY is not set";
+}
+
 void releasepage()
 {
     if (buffer)
@@ -76,11 +88,12 @@ void fail(const char* what, const char* why)
     graphfault = faultline;
 }
 
-// The close button's request is carried out on the game thread, at a frame or
-// a key wait, so that the shell ends the run as cleanly as on Escape.
+// The close button's request, or a stop signal's, is carried out on the game
+// thread, at a frame or a key wait, so that the shell ends the run as cleanly
+// as on Escape.
 void answerclose()
 {
-    if (closepressed && onclosebutton) {
+    if ((closepressed || stopsignal) && onclosebutton) {
         closepressed = false;
         onclosebutton();
     }
@@ -91,12 +104,13 @@ void TimingProc() { TimingVar++; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
-    if (allegro_init() != 0) {
-        fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
-             allegro_error);
+    errno = 0;
+    if (startallegro() != 0) {
+        fail("Allegro cannot start", startfault());
         return;
     }
     allegroup = true;
+    three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);
         return;

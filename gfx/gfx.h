@@ -39,8 +39,17 @@ extern int fillcolour;           // fill colour, set by setfillstyle
 extern const char* graphfault;
 
 // Called on the game thread at the next frame or key wait after the window's
-// close button was pressed; the game shell ends the run from there.
+// close button was pressed, or a stop signal came; the game shell ends the run
+// from there.
 extern void (*onclosebutton)();
+
+// SIGINT, SIGTERM, SIGQUIT and SIGHUP ask the run to end as the close button
+// does, and one ignored when the process started stays ignored (nohup, or a
+// script's background job). A lost X display ends the process at once with a
+// line on standard error and status 1. Called first thing; initgraph renews it.
+void catchstops();
+// The stop signal that came, or 0.
+extern std::atomic<int> stopsignal;
 
 // ---- Device, pages and pacing ------------------------------------------------
 

@@ -18,7 +18,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(fuzz_figures PRIVATE
     -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
   target_link_options(fuzz_figures PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
-  target_link_libraries(fuzz_figures PRIVATE PkgConfig::ALLEGRO m)
+  target_link_libraries(fuzz_figures PRIVATE PkgConfig::ALLEGRO PkgConfig::X11 m)
 
   # A short run over the seeds; what it finds goes to the build folder, never
   # into the seed corpus, which libFuzzer would otherwise grow.
