@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 struct BITMAP;
 struct DATAFILE;
@@ -88,9 +89,18 @@ void fillpoly(int count, const int* points);         // filled, outlined and clo
 void drawpoly(int count, const int* points);         // outline, not closed
 void outtextxy(int x, int y, const char* text);      // text as it stands, no format
 
-// Why a datafile's bytes would be unsafe for Allegro's loader, or null when its
-// structure holds and its first object is a font.
+// Why a datafile's bytes would be unsafe for Allegro's loader or unfit for the
+// game, or null when they begin with a font and hold nothing that the loader
+// would decode unchecked.
 const char* datafilefault(const unsigned char* bytes, std::size_t size);
+constexpr std::size_t FONTLIMIT = 4u << 20; // the most of font.dat the game reads
+
+// ---- Data files --------------------------------------------------------------
+
+// The whole of a data file in the working directory, at most limit bytes of it.
+// Returns why it cannot be used, or null: anything but a regular file is
+// refused unread (a FIFO or a terminal would block), and so is a larger file.
+const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
 
 // ---- Tone and chance -------------------------------------------------------
 
