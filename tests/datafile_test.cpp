@@ -4,6 +4,7 @@
 // and every glyph drawn, so that the sanitizers watch the loader as well.
 
 #include "gfx/gfx.h"
+#include "tests/datafiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,73 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void append(Bytes& a, const Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    append(a, b);
-    return a;
-}
-
-Bytes be32(std::uint32_t v)
-{
-    return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8),
-        Bytes::value_type(v)};
-}
-Bytes be16(unsigned v) { return {Bytes::value_type(v >> 8), Bytes::value_type(v)}; }
-Bytes letters(const char (&id)[5]) { return {id, id + 4}; }
-Bytes fill(std::size_t n, unsigned char b = 0) { return Bytes(n, b); }
-
-Bytes property(const char (&type)[5], const std::string& value)
-{
-    return letters("prop") + letters(type) + be32(static_cast<std::uint32_t>(value.size()))
-        + Bytes(value.begin(), value.end());
-}
-
-// An uncompressed object: its type, the two sizes, the body.
-Bytes object(const char (&type)[5], const Bytes& body, const Bytes& properties = {})
-{
-    const auto n = static_cast<std::uint32_t>(body.size());
-    return properties + letters(type) + be32(n) + be32(n) + body;
-}
-
-Bytes datafile(const std::vector<Bytes>& objects)
-{
-    Bytes file = letters("slh.") + letters("ALL.") + be32(static_cast<std::uint32_t>(objects.size()));
-    for (const Bytes& o : objects)
-        append(file, o);
-    return file;
-}
-
-// A range of glyphs, all w by h: mono at depth 1 or 255 (rows padded to
-// bytes), or colour at any other depth byte (a byte a pixel, as for 8-bit).
-Bytes range(int depth, std::uint32_t first, std::uint32_t last, int w, int h, unsigned char ink = 0x5a)
-{
-    Bytes r = Bytes {Bytes::value_type(depth)} + be32(first) + be32(last);
-    const bool mono = depth == 1 || depth == 255;
-    const std::size_t bytes = mono ? std::size_t(w + 7) / 8 * h : std::size_t(w) * h;
-    const Bytes glyph = be16(w) + be16(h) + fill(bytes, ink);
-    for (std::uint32_t c = first; c <= last; c++)
-        append(r, glyph);
-    return r;
-}
-
-Bytes fontbody(const std::vector<Bytes>& ranges)
-{
-    Bytes body = be16(0) + be16(static_cast<unsigned>(ranges.size()));
-    for (const Bytes& r : ranges)
-        append(body, r);
-    return body;
-}
-
-Bytes fontobject(const std::vector<Bytes>& ranges) { return object("FONT", fontbody(ranges)); }
-
-// A small good font: the printable ASCII characters, mono 8 by 12.
-Bytes smallfont() { return fontobject({range(1, 32, 126, 8, 12)}); }
-
-// The 16-bit RLE sprite whose rows are all skip counts: no end of a line.
+// An RLE sprite whose rows are all skip counts: no end of a line.
 Bytes endlessrle(int bits)
 {
     return object("RLE ", be16(bits) + be16(8) + be16(8) + be32(16) + fill(64, 0xff));
