@@ -51,9 +51,11 @@ if ((rc != 0 && rc != memcheck_error)); then
 fi
 
 # The real window: start, a walk, the view keys, the status screen, Escape.
-# Xvfb picks a free display itself and says which through the fifo.
+# Xvfb picks a free display itself and says which through the fifo; without
+# -noreset it would reset whenever its last client left, such as xdpyinfo
+# below, and the game could meet a server in the middle of its reset.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 30 number <"$work/display"
 export DISPLAY=":$number"

@@ -43,7 +43,7 @@ def start_xvfb(xvfb):
         # took the number first.
         ready, writer = os.pipe()
         process = subprocess.Popen(
-            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
              "-displayfd", str(writer)],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
         os.close(writer)
