@@ -67,6 +67,10 @@ void catchstops()
         sigaction(STOPSIGNALS[i], ignoredatstart[i] ? &ignore : &ask, nullptr);
     }
     dispositionsknown = true;
+    // Writing to a display that is gone raises SIGPIPE, which would end the
+    // process before Xlib saw the error; ignored, the write fails and Xlib
+    // calls its handler.
+    sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(displaylost);
 }
 
