@@ -3,16 +3,20 @@
 
 #include "game/game.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 constexpr const char* FIGUREFILE = "wizard.dat";
+constexpr std::size_t FIGURELIMIT = 64 * 1024; // a figure takes a few hundred bytes
 constexpr float BALLREACH = 100.0f; // keeps every projected ball well inside int range
 constexpr int BALLROW = static_cast<int>(std::size(wiz[0]));
 constexpr int STICKROW = static_cast<int>(std::size(ballz[0]));
@@ -39,9 +43,64 @@ struct Figure {
 
 bool ballvalueok(float v) { return std::isfinite(v) && v >= -BALLREACH && v <= BALLREACH; }
 
-// Reads one slot from an open file into f, which holds the slot's old values:
-// an item that cannot be read leaves its element as it was. Returns why the
-// slot is refused, or null.
+bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool digit(int c) { return c >= '0' && c <= '9'; }
+
+// One integer item as fscanf reads "%d,": blanks, a sign, digits, then one
+// comma if it follows; a sign without digits is taken and nothing read. The
+// digits are kept as written, since a value past int would be undefined
+// behaviour for fscanf and a wrapped number in a message.
+struct Integer {
+    bool read = false;
+    bool fits = false;          // within int; value is meaningful only then
+    int value = 0;
+    char text[24] = "";         // as written, cut with "..." when longer, for a value past int
+};
+
+Integer readinteger(std::FILE* file)
+{
+    constexpr long long PAST = 1LL << 40; // any magnitude past int, held without overflow
+    Integer item;
+    std::size_t used = 0;
+    auto keep = [&](int c) {
+        if (used + 1 < sizeof item.text)
+            item.text[used++] = static_cast<char>(c);
+        else
+            std::memcpy(item.text + sizeof item.text - 4, "...", 4);
+    };
+    int c;
+    do
+        c = std::getc(file);
+    while (space(c));
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') {
+        keep(c);
+        c = std::getc(file);
+    }
+    long long magnitude = 0;
+    for (; digit(c); c = std::getc(file)) {
+        item.read = true;
+        keep(c);
+        magnitude = std::min(magnitude * 10 + (c - '0'), PAST);
+    }
+    if (used < sizeof item.text)
+        item.text[used] = 0;
+    if (!item.read || c != ',') {
+        if (c != EOF)
+            std::ungetc(c, file);
+        if (!item.read)
+            return item;
+    }
+    const long long value = negative ? -magnitude : magnitude;
+    item.fits = value >= INT_MIN && value <= INT_MAX;
+    if (item.fits)
+        item.value = static_cast<int>(value);
+    return item;
+}
+
+// Reads one slot from the file's bytes into f, which holds the slot's old
+// values: an item that cannot be read leaves its element as it was. Returns
+// why the slot is refused, or null.
 const char* readslot(std::FILE* file, Figure& f)
 {
     float n;
@@ -68,24 +127,34 @@ const char* readslot(std::FILE* file, Figure& f)
     f.count = static_cast<int>(n);
 
     // A file that ends after the balls keeps the old stick count, 0 at load.
-    std::fscanf(file, "%d,", &f.sticks[0]);
-    bool read[STICKROW] = {};
+    const Integer count = readinteger(file);
+    if (count.read && !count.fits)
+        return refuse("stick count %s is outside 0..%d", count.text, MAXSTICKS);
+    if (count.read)
+        f.sticks[0] = count.value;
     const int s = f.sticks[0];
     if (s < 0 || s > MAXSTICKS)
         return refuse("stick count %d is outside 0..%d", s, MAXSTICKS);
-    for (int i = 1; i < 2 * s + 2; ++i)
-        if (std::fscanf(file, "%d,", &f.sticks[i]) == 1)
-            read[i] = true;
+    Integer index[STICKROW];
+    for (int i = 1; i < 2 * s + 2; ++i) {
+        index[i] = readinteger(file);
+        if (index[i].fits)
+            f.sticks[i] = index[i].value;
+    }
 
     // The drawing joins elements 1 .. 2s+2, the last never read from the file.
     // A ball 0 that was not read is harmless even in an empty figure: it only
     // names the first entry of the projection.
+    const char* plural = f.count == 1 ? "" : "s";
     for (int i = 1; i <= 2 * s + 2; ++i) {
         const int b = f.sticks[i];
-        const bool harmless = b == 0 && !read[i];
+        const int stick = (i - 1) / 2;
+        if (index[i].read && !index[i].fits)
+            return refuse(
+                "stick %d joins ball %s, but the figure has %d ball%s", stick, index[i].text, f.count, plural);
+        const bool harmless = b == 0 && !index[i].read;
         if (!harmless && (b < 0 || b >= f.count))
-            return refuse("stick %d joins ball %d, but the figure has %d ball%s", (i - 1) / 2, b, f.count,
-                f.count == 1 ? "" : "s");
+            return refuse("stick %d joins ball %d, but the figure has %d ball%s", stick, b, f.count, plural);
     }
     return nullptr;
 }
@@ -95,17 +164,25 @@ const char* readslot(std::FILE* file, Figure& f)
 void readfigures()
 {
     figurefault = nullptr;
+    // The file is read once and parsed for every slot from its beginning, as
+    // if opened anew each time; a UTF-8 byte order mark is no part of it.
+    std::vector<unsigned char> bytes;
+    if (const char* why = readdatafile(FIGUREFILE, FIGURELIMIT, bytes)) {
+        figurefault = refuse("%s", why);
+        return;
+    }
+    const std::size_t skip = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+
     Figure slots[MAXWIZ];
-    // Reopened for every slot, so every slot reads the file from its beginning.
     for (cwiz = 0; cwiz < MAXWIZ; ++cwiz) {
         Figure& f = slots[cwiz];
         std::memcpy(f.balls, wiz[cwiz], sizeof f.balls);
         f.count = num[cwiz];
         std::memcpy(f.sticks, ballz[cwiz], sizeof f.sticks);
 
-        std::FILE* file = std::fopen(datapath(FIGUREFILE), "r");
+        std::FILE* file = fmemopen(bytes.data() + skip, bytes.size() - skip, "r");
         if (!file) {
-            figurefault = refuse("cannot be opened (%s)", std::strerror(errno));
+            figurefault = refuse("cannot be read (%s)", std::strerror(errno));
             return;
         }
         figurefault = readslot(file, f);

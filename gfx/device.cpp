@@ -59,6 +59,18 @@ void installsound()
         std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
 }
 
+// Allegro's own text, else the C library's: without an X server, or short of
+// memory, Allegro says nothing and only errno tells.
+const char* startfault()
+{
+    if (*allegro_error)
+        return allegro_error;
+    if (errno)
+        return std::strerror(errno);
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? nullptr : "DISPLAY is not set";
+}
+
 void releasepage()
 {
     if (buffer)
@@ -108,11 +120,12 @@ void fail(const char* what, const char* why)
     graphfault = faultline;
 }
 
-// The close button's request is carried out on the game thread, at a frame or
-// a key wait, so that the shell ends the run as cleanly as on Escape.
+// The close button's request, or a stop signal's, is carried out on the game
+// thread, at a frame or a key wait, so that the shell ends the run as cleanly
+// as on Escape.
 void answerclose()
 {
-    if (closepressed && onclosebutton) {
+    if ((closepressed || stopsignal) && onclosebutton) {
         closepressed = false;
         onclosebutton();
     }
@@ -128,15 +141,16 @@ void initgraph(int*, int*, const char*)
     xwin_set_window_name("wizboard", "wizboard");
     // Allegro starts its background thread here; the game thread keeps its
     // own slack so that its frame pace stays as sharp as before.
+    errno = 0;
     lendslack();
-    const int started = allegro_init();
+    const int started = startallegro();
     takebackslack();
     if (started != 0) {
-        fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
-             allegro_error);
+        fail("Allegro cannot start", startfault());
         return;
     }
     allegroup = true;
+    three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);
         return;

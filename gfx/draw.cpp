@@ -4,7 +4,8 @@
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 DATAFILE* fontstore;
@@ -12,49 +13,26 @@ FONT* selfont;
 int fgcolour;
 int fillcolour;
 
-namespace {
-
-// The whole of "font.dat", or an empty list when it cannot be read.
-std::vector<unsigned char> readfontfile(const char*& why)
-{
-    constexpr long LIMIT = 16L << 20;
-    std::vector<unsigned char> bytes;
-    std::FILE* f = std::fopen(datapath("font.dat"), "rb");
-    if (!f) {
-        why = "font.dat cannot be opened";
-        return bytes;
-    }
-    unsigned char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && long(bytes.size()) <= LIMIT)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    if (long(bytes.size()) > LIMIT)
-        why = "font.dat is too large for a font";
-    return bytes;
-}
-
-} // namespace
-
-// Allegro's loader trusts the sizes inside a datafile, so its structure is
-// checked before Allegro reads it.
+// Allegro's loader trusts the sizes inside a datafile and decodes all of it,
+// so the bytes are read and checked before Allegro opens the file.
 bool loadfont()
 {
-    const char* why = nullptr;
-    const auto bytes = readfontfile(why);
+    std::vector<unsigned char> bytes;
+    const char* why = readdatafile("font.dat", FONTLIMIT, bytes);
     if (!why)
         why = datafilefault(bytes.data(), bytes.size());
     if (why) {
-        fail(why, nullptr);
+        fail("font.dat", why);
         return false;
     }
+    errno = 0;
     fontstore = load_datafile(datapath("font.dat"));
     if (!fontstore) {
-        fail("font.dat cannot be loaded as an Allegro datafile", nullptr);
+        fail("font.dat: cannot be loaded as an Allegro datafile", errno ? std::strerror(errno) : nullptr);
         return false;
     }
     if (fontstore[0].type != DAT_FONT || !fontstore[0].dat) {
-        fail("font.dat does not begin with a font", nullptr);
+        fail("font.dat: does not begin with a font", nullptr);
         unload_datafile(fontstore);
         fontstore = nullptr;
         return false;

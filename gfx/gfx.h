@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 struct BITMAP;
 struct DATAFILE;
@@ -39,8 +40,17 @@ extern int fillcolour;           // fill colour, set by setfillstyle
 extern const char* graphfault;
 
 // Called on the game thread at the next frame or key wait after the window's
-// close button was pressed; the game shell ends the run from there.
+// close button was pressed, or a stop signal came; the game shell ends the run
+// from there.
 extern void (*onclosebutton)();
+
+// SIGINT, SIGTERM, SIGQUIT and SIGHUP ask the run to end as the close button
+// does, and one ignored when the process started stays ignored (nohup, or a
+// script's background job). A lost X display ends the process at once with a
+// line on standard error and status 1. Called first thing; initgraph renews it.
+void catchstops();
+// The stop signal that came, or 0.
+extern std::atomic<int> stopsignal;
 
 // ---- Device, pages and pacing ------------------------------------------------
 
@@ -98,9 +108,16 @@ int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
 // one, else the installed game's data folder's, else the name as it is.
 const char* datapath(const char* name);
 
-// Why a datafile's bytes would be unsafe for Allegro's loader, or null when its
-// structure holds and its first object is a font.
+// The whole of a data file, found by datapath, at most limit bytes of it.
+// Returns why it cannot be used, or null: anything but a regular file is
+// refused unread (a FIFO or a terminal would block), and so is a larger file.
+const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
+
+// Why a datafile's bytes would be unsafe for Allegro's loader or unfit for the
+// game, or null when they begin with a font and hold nothing that the loader
+// would decode unchecked.
 const char* datafilefault(const unsigned char* bytes, std::size_t size);
+constexpr std::size_t FONTLIMIT = 4u << 20; // the most of font.dat the game reads
 
 // ---- Without a window, for tests and tools ---------------------------------
 

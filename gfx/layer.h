@@ -9,7 +9,8 @@ extern bool allegroup;           // Allegro installed, by a window or headless
 extern bool headless;            // a memory page and the key queue, no window
 
 void fail(const char* what, const char* why); // graphfault from a reason and Allegro's text
-void answerclose();              // runs onclosebutton if the close button was pressed
+void answerclose();              // runs onclosebutton if the close button or a stop signal came
+int startallegro();              // allegro_init, the game's stops in place of Allegro's (errno kept)
 bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
 void starttone();                // the tone voice looping, silent
 void stoptone();

@@ -5,14 +5,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
+// The close button ends the run as Escape does; a stop signal too, with the
+// shell's status for it, 128 and the signal's number.
 void quitbyclose()
 {
+    const int signal = stopsignal;
     leave = 1;
     endrun();
-    std::exit(0);
+    if (signal == 0)
+        std::exit(0);
+    std::fprintf(stderr, "wizboard: ended by signal %d (%s)\n", signal, strsignal(signal));
+    std::exit(128 + signal);
 }
 
 } // namespace
@@ -46,6 +53,7 @@ void endrun()
 
 int wizboard()
 {
+    catchstops();
     loadstate();
 
     // A figure file that cannot be used is reported before any window opens.

@@ -10,3 +10,13 @@ add_dependencies(wizbench wizdata)
 add_test(NAME wizbench_runs COMMAND wizbench --benchmark_min_time=0.01
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(wizbench_runs PROPERTIES TIMEOUT 120)
+
+# databench: the data files at start-up, the game's and the costliest the
+# checks accept: time and memory. Figures only, like wizbench.
+add_executable(databench ${CMAKE_CURRENT_LIST_DIR}/bench/databench.cpp)
+target_link_libraries(databench PRIVATE wizcore benchmark::benchmark)
+add_dependencies(databench wizdata)
+
+add_test(NAME databench_runs COMMAND databench --benchmark_min_time=0.01
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(databench_runs PROPERTIES TIMEOUT 120)

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +280,21 @@ TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows)
             "wizard.dat: stick 1 joins ball 3, but the figure has 3 balls"},
         {"one ball", "1 0 0 0 .04 0 1", "wizard.dat: stick 0 joins ball 1, but the figure has 1 ball"},
         {"stick in an empty figure", "0 0 0", "wizard.dat: stick 0 joins ball 0, but the figure has 0 balls"},
+        // Integers past int are refused as written, never wrapped into range.
+        {"stick count past int", "1 0 0 0 .04 2147483648",
+            "wizard.dat: stick count 2147483648 is outside 0..6"},
+        {"stick count far past int", "1 0 0 0 .04 99999999999999999999",
+            "wizard.dat: stick count 99999999999999999999 is outside 0..6"},
+        {"stick count below int", "1 0 0 0 .04 -2147483649",
+            "wizard.dat: stick count -2147483649 is outside 0..6"},
+        {"stick count that would wrap to 6", "1 0 0 0 .04 4294967302",
+            "wizard.dat: stick count 4294967302 is outside 0..6"},
+        {"stick count too long to show whole", "1 0 0 0 .04 +" + std::string(40, '7'),
+            "wizard.dat: stick count +7777777777777777777... is outside 0..6"},
+        {"ball index that would wrap to 0", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 0 4294967296 2",
+            "wizard.dat: stick 0 joins ball 4294967296, but the figure has 3 balls"},
+        {"ball index below int", "3 0 0 0 0 0 0 0 0 0 0 0 0 1 0 1 -9223372036854775809",
+            "wizard.dat: stick 1 joins ball -9223372036854775809, but the figure has 3 balls"},
     };
     const std::string good = joined(smallfigure, ",");
     for (const Case& c : cases) {
@@ -296,6 +313,62 @@ TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows)
         EXPECT_STREQ(figurefault, c.fault);
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+// Only a regular file is read, and the reason says what it is instead.
+TEST_F(FigureFile, AnythingButAFigureFileSaysWhatItIs)
+{
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_directory("folder");
+    struct Case {
+        const char* name;
+        const char* target; // wizard.dat becomes a link to this
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a FIFO, which would block", "fifo", "wizard.dat: is a FIFO, not a regular file"},
+        {"a directory", "folder", "wizard.dat: is a directory"},
+        {"a terminal or another device", "/dev/null",
+            "wizard.dat: is a character device, not a regular file"},
+        {"a file that cannot be read", "/proc/self/mem", "wizard.dat: cannot be read (Input/output error)"},
+        {"a link to nothing", "nothing", "wizard.dat: cannot be opened (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("wizard.dat");
+        std::filesystem::create_symlink(c.target, "wizard.dat");
+        readfigures();
+        EXPECT_STREQ(figurefault, c.fault);
+    }
+
+    // Too large to be a figure, whatever it holds: 200 MB are refused unread.
+    std::filesystem::remove("wizard.dat");
+    for (const std::uintmax_t size : {std::uintmax_t(64 * 1024 + 1), std::uintmax_t(200) << 20}) {
+        SCOPED_TRACE(size);
+        write(joined(smallfigure, " "));
+        std::filesystem::resize_file("wizard.dat", size);
+        readfigures();
+        EXPECT_STREQ(figurefault, "wizard.dat: is larger than 64 KB, more than the game reads");
+    }
+    write(joined(smallfigure, " ") + std::string(64 * 1024 - 100, ' '));
+    readfigures();
+    EXPECT_EQ(figurefault, nullptr) << figurefault;
+}
+
+TEST_F(FigureFile, ByteOrderMarkIsNoPartOfTheFigure)
+{
+    load(joined(smallfigure, ","));
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    const Model plain = snapshot();
+    loadstate();
+    load("\xef\xbb\xbf" + joined(smallfigure, ","));
+    ASSERT_EQ(figurefault, nullptr) << figurefault;
+    EXPECT_EQ(snapshot(), plain);
+
+    // Only at the very start: anywhere else it is a byte that is no number.
+    loadstate();
+    load(" \xef\xbb\xbf" + joined(smallfigure, ","));
+    EXPECT_STREQ(figurefault, "wizard.dat: holds no ball count");
 }
 
 TEST_F(FigureFile, GoodReadClearsAnEarlierRefusal)

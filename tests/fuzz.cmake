@@ -1,6 +1,7 @@
-# The figure file fuzzer, libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer. libFuzzer comes with clang, so the target exists
-# only in a clang build folder (tools/fuzz.sh makes one); the g++ build skips it.
+# The libFuzzer targets, under AddressSanitizer and UndefinedBehaviorSanitizer:
+# fuzz_figures for the figure file, fuzz_datafile for the font.dat check and
+# Allegro's loader behind it. libFuzzer comes with clang, so the targets exist
+# only in a clang build folder (tools/fuzz.sh makes one); the g++ build skips them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The game code is compiled again with the sanitizers, since wizcore is not.
   get_target_property(WIZ_CORE_SOURCES wizcore SOURCES)
@@ -13,18 +14,36 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endforeach()
 
   set(WIZ_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_executable(fuzz_figures ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_figures.cpp ${WIZ_FUZZ_SOURCES})
-  target_include_directories(fuzz_figures PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(fuzz_figures PRIVATE
-    -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
-  target_link_options(fuzz_figures PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
-  target_link_libraries(fuzz_figures PRIVATE PkgConfig::ALLEGRO m)
-
-  # A short run over the seeds; what it finds goes to the build folder, never
-  # into the seed corpus, which libFuzzer would otherwise grow.
+  # What a short run over the seeds finds goes to the build folder, never into
+  # the seed corpus, which libFuzzer would otherwise grow.
   set(WIZ_FUZZ_SMOKE ${CMAKE_BINARY_DIR}/fuzz-smoke)
-  file(MAKE_DIRECTORY ${WIZ_FUZZ_SMOKE}/corpus ${WIZ_FUZZ_SMOKE}/artifacts)
-  add_test(NAME fuzz_figures_smoke
-    COMMAND fuzz_figures -runs=2000 -artifact_prefix=${WIZ_FUZZ_SMOKE}/artifacts/
-            ${WIZ_FUZZ_SMOKE}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/figures)
+
+  # wiz_fuzz_target(NAME CORPUS [FLAGS...]): the target, and a smoke test that
+  # runs it 2000 times over the seeds in tests/corpus/CORPUS and over the
+  # seeds of the build in fuzz-smoke/NAME-seeds.
+  function(wiz_fuzz_target name corpus)
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${WIZ_FUZZ_SOURCES})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE
+      -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
+    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO PkgConfig::X11 m)
+
+    set(smoke ${WIZ_FUZZ_SMOKE}/${name})
+    file(MAKE_DIRECTORY ${smoke}/corpus ${smoke}/artifacts ${WIZ_FUZZ_SMOKE}/${name}-seeds)
+    add_test(NAME ${name}_smoke
+      COMMAND ${name} -runs=2000 ${ARGN} -artifact_prefix=${smoke}/artifacts/
+              ${smoke}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${corpus} ${WIZ_FUZZ_SMOKE}/${name}-seeds)
+  endfunction()
+
+  wiz_fuzz_target(fuzz_figures figures)
+
+  # Whatever the check accepts must load in well under a second and small:
+  # a slow input or a large allocation fails the run like a crash.
+  set(WIZ_FUZZ_DATAFILE_LIMITS -timeout=2 -malloc_limit_mb=64)
+  wiz_fuzz_target(fuzz_datafile datafile ${WIZ_FUZZ_DATAFILE_LIMITS})
+  # The game's own font.dat is a seed too, taken from the build.
+  add_dependencies(fuzz_datafile wizdata)
+  add_custom_command(TARGET fuzz_datafile POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/font.dat ${WIZ_FUZZ_SMOKE}/fuzz_datafile-seeds/game-font)
 endif()

@@ -4,87 +4,14 @@
 // or overflow a conversion shows up under the sanitizers.
 
 #include "run/run.h"
-
-#include <unistd.h>
+#include "tests/fuzzsetup.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
-#include <string>
-#include <vector>
 
 namespace {
-
-std::string scratchdir;
-
-void require(bool holds, const char* what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "fuzz_figures: %s\n", what);
-    std::abort();
-}
-
-bool startswith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The target works in a directory of its own, so every path libFuzzer was
-// given is made absolute first; crash files go where the run started unless
-// the caller says otherwise.
-void absolutepaths(int* argc, char*** argv)
-{
-    static std::vector<std::string> args;
-    static std::vector<char*> pointers;
-    char here[PATH_MAX];
-    require(getcwd(here, sizeof here) != nullptr, "cannot read the working directory");
-    const std::string base = std::string(here) + "/";
-    const auto absolute
-        = [&](const std::string& path) { return path.empty() || path[0] == '/' ? path : base + path; };
-
-    bool prefixed = false;
-    for (int i = 0; i < *argc; ++i) {
-        std::string a = (*argv)[i];
-        if (i > 0 && !a.empty() && a[0] != '-')
-            a = absolute(a);
-        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
-            if (!startswith(a, flag))
-                continue;
-            const std::size_t n = std::strlen(flag);
-            a = flag + absolute(a.substr(n));
-        }
-        prefixed = prefixed || startswith(a, "-artifact_prefix=");
-        args.push_back(a);
-    }
-    if (!prefixed)
-        args.push_back("-artifact_prefix=" + base);
-
-    for (std::string& a : args)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    *argc = static_cast<int>(args.size());
-    *argv = pointers.data();
-}
-
-void enterscratch()
-{
-    char dir[] = "/tmp/wizfuzz-XXXXXX";
-    require(mkdtemp(dir) != nullptr, "cannot make a scratch directory");
-    scratchdir = dir;
-    require(chdir(dir) == 0, "cannot enter the scratch directory");
-    std::atexit([] { std::filesystem::remove_all(scratchdir); });
-}
-
-void writefile(const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* f = std::fopen("wizard.dat", "wb");
-    require(f != nullptr, "cannot write wizard.dat");
-    require(size == 0 || std::fwrite(data, 1, size, f) == size, "cannot write wizard.dat");
-    std::fclose(f);
-}
 
 bool allzero(const void* p, std::size_t n)
 {
@@ -146,7 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    writefile(data, size);
+    writefile("wizard.dat", data, size);
     loadstate();
     readfigures();
     if (figurefault) {

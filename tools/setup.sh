@@ -12,7 +12,7 @@ purpose="${1:-play}"
 # font and zlib that font.dat is made from.
 play_packages=(
   build-essential cmake pkg-config
-  liballegro4-dev
+  liballegro4-dev libx11-dev
   console-setup-linux zlib1g-dev
 )
 # What the tests add: the unit test and benchmark libraries, a virtual display

@@ -2,12 +2,15 @@
 
 import os
 import random
+import shutil
 import struct
 import subprocess
+import sys
 import tempfile
+import time
 import unittest
 
-from harness import FAILURE_LINES, Game, VirtualDisplay, build_dir, main
+from harness import DATA_FILES, FAILURE_LINES, Game, VirtualDisplay, build_dir, main
 
 
 def font_datafile(*dat_options):
@@ -75,6 +78,44 @@ class StartupFailures(unittest.TestCase):
                     self.assertRefused(result)
                     # The reason is said too, naming the file.
                     self.assertIn("font.dat", result.err)
+
+    def refused_in(self, run, display):
+        """The game run in folder `run`: its result, and the seconds it took."""
+        began = time.monotonic()
+        with Game(build_dir(), display, command=[os.path.join(build_dir(), "wizboard")], cwd=run) as game:
+            result = game.finish()
+        return result, time.monotonic() - began
+
+    def test_fifo_as_a_data_file(self):
+        # Opening a FIFO for reading waits for a writer, and reading it for
+        # data, forever: it is refused, like anything but a regular file.
+        with VirtualDisplay() as display:
+            for name in DATA_FILES:
+                with self.subTest(name), tempfile.TemporaryDirectory() as run:
+                    for data in DATA_FILES:
+                        if data != name:
+                            shutil.copy(os.path.join(build_dir(), data), run)
+                    os.mkfifo(os.path.join(run, name))
+                    result, seconds = self.refused_in(run, display)
+                    print("%s as a FIFO: refused after %.2f s" % (name, seconds), file=sys.stderr)
+                    self.assertEqual(result.status, 1, result)
+                    self.assertIn("wizboard: %s: is a FIFO, not a regular file\n" % name, result.err)
+                    # The figure file is read before the window opens.
+                    self.assertEqual(result.out, FAILURE_LINES if name == "font.dat" else "")
+
+    def test_huge_bitmap_after_the_font(self):
+        # 5.8 KB that asked Allegro's loader for 1.6 GB and 49 s of work.
+        font = font_datafile()
+        bitmap = b"BMP " + struct.pack(">II", 4102, 4102) + struct.pack(">HHH", 32, 20000, 20000) + bytes(4096)
+        huge = font[:8] + struct.pack(">I", 2) + font[12:] + bitmap
+        with VirtualDisplay() as display, tempfile.TemporaryDirectory() as run:
+            shutil.copy(os.path.join(build_dir(), "wizard.dat"), run)
+            with open(os.path.join(run, "font.dat"), "wb") as f:
+                f.write(huge)
+            result, seconds = self.refused_in(run, display)
+        print("a 20000 x 20000 bitmap after the font: refused after %.2f s" % seconds, file=sys.stderr)
+        self.assertRefused(result)
+        self.assertIn("font.dat: object 2 is a bitmap", result.err)
 
     def test_wizard_dat_missing(self):
         with VirtualDisplay() as display:

@@ -1,0 +1,91 @@
+// The run ended from outside: the signals that ask a program to stop, and the
+// X display going away under it.
+
+#include "gfx/gfx.h"
+#include "gfx/layer.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+
+std::atomic<int> stopsignal;
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler sets it");
+
+constexpr int STOPSIGNALS[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+constexpr int STOPS = static_cast<int>(std::size(STOPSIGNALS));
+
+bool ignoredatstart[STOPS];      // as nohup, or a shell's background job, leave them
+bool dispositionsknown;
+
+void stoprequested(int sig) { stopsignal = sig; }
+
+// Xlib calls this on whichever thread found the connection gone, and exits if
+// it returns; the exit handlers would then shut Allegro down under the game
+// thread. Nothing is left to close on a display that is gone, so the process
+// ends here, with its one line.
+int displaylost(Display*)
+{
+    std::fflush(stdout);
+    constexpr char LINE[] = "wizboard: the X display was lost\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, LINE, sizeof LINE - 1);
+    _exit(1);
+}
+
+sigset_t stopset()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : STOPSIGNALS)
+        sigaddset(&set, sig);
+    return set;
+}
+
+} // namespace
+
+void catchstops()
+{
+    struct sigaction ask {};
+    ask.sa_handler = stoprequested;
+    sigemptyset(&ask.sa_mask);
+    ask.sa_flags = SA_RESTART;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int i = 0; i < STOPS; i++) {
+        if (!dispositionsknown) {
+            struct sigaction before {};
+            sigaction(STOPSIGNALS[i], nullptr, &before);
+            ignoredatstart[i] = before.sa_handler == SIG_IGN;
+        }
+        sigaction(STOPSIGNALS[i], ignoredatstart[i] ? &ignore : &ask, nullptr);
+    }
+    dispositionsknown = true;
+    // Writing to a display that is gone raises SIGPIPE, which would end the
+    // process before Xlib saw the error; ignored, the write fails and Xlib
+    // calls its handler.
+    sigaction(SIGPIPE, &ignore, nullptr);
+    XSetIOErrorHandler(displaylost);
+}
+
+int startallegro()
+{
+    catchstops();
+    // Allegro puts its own handlers in place of the game's while it starts; a
+    // stop that comes meanwhile waits, and is answered once they are replaced.
+    const sigset_t stops = stopset();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    const int started = allegro_init();
+    const int cause = errno;
+    catchstops();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = cause;
+    return started;
+}

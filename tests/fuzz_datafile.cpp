@@ -1,0 +1,70 @@
+// libFuzzer target for the font.dat check: every input goes through the check,
+// and one it accepts is written as "font.dat", loaded by Allegro through the
+// game's own path and drawn, so that a file the check lets through but the
+// loader or the text code cannot take shows up under the sanitizers. Run with
+// -malloc_limit_mb and -timeout, an input the check accepts that would make
+// the loader allocate or work too much shows up too.
+
+#include "gfx/gfx.h"
+#include "tests/fuzzsetup.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Characters in and around the ranges a font may hold, through every length
+// of UTF-8: the glyphs the file brought, and Allegro's stand-in for the rest.
+std::string sampletext()
+{
+    std::string text;
+    auto add = [&](std::uint32_t c) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xc0 | c >> 6);
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xe0 | c >> 12);
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            text += static_cast<char>(0xf0 | c >> 18);
+            text += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+            text += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    };
+    for (std::uint32_t c = 1; c < 0x200; c++)
+        add(c);
+    for (const std::uint32_t c : {0x400u, 0x4ffu, 0xfffdu, 0xffffu, 0x10000u, 0x10ffffu})
+        add(c);
+    return text;
+}
+
+const std::string TEXT = sampletext();
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    absolutepaths(argc, argv);
+    enterscratch();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const char* why = datafilefault(data, size);
+    if (why) {
+        require(*why != 0, "a refusal without a reason");
+        return 0;
+    }
+    writefile("font.dat", data, size);
+    require(openheadless(), "the check accepted a font.dat the game could not open");
+    setcolor(WHITE);
+    outtextxy(0, 0, TEXT.c_str());
+    outtextxy(-300, 340, TEXT.c_str());
+    closeheadless();
+    return 0;
+}
