@@ -20,10 +20,14 @@ BITMAP* shown;
 bool shownfull;
 bool allegroup;
 bool headless;
+bool blind;
 
 namespace {
 
 constexpr int TICKMS = 5;        // the pacing timer's period
+constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
+
+int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
 char faultline[200];
@@ -44,13 +48,24 @@ void releasepage()
     selfont = nullptr;
 }
 
+// Page rows first .. first + count - 1 into the window, each pixel a block of
+// scale by scale.
+void sendrows(int first, int count)
+{
+    if (scale == 1)
+        blit(buffer, screen, 0, first, 0, first, buffer->w, count);
+    else
+        stretch_blit(buffer, screen, 0, first, buffer->w, count, 0, first * scale, buffer->w * scale,
+                     count * scale);
+}
+
 // Converting the 8-bit page for the window is most of a frame's cost, so only
 // the rows that changed since the last show are sent.
 void showpage()
 {
     if (!shownfull) {
-        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-        blit(buffer, shown, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        sendrows(0, buffer->h);
+        blit(buffer, shown, 0, 0, 0, 0, buffer->w, buffer->h);
         shownfull = true;
         return;
     }
@@ -63,7 +78,7 @@ void showpage()
         const int first = row;
         while (row < buffer->h && !same(row))
             row++;
-        blit(buffer, screen, 0, first, 0, first, buffer->w, row - first);
+        sendrows(first, row - first);
         blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
     }
 }
@@ -88,6 +103,8 @@ void answerclose()
 
 void TimingProc() { TimingVar++; }
 
+void setscale(int k) { scale = k >= 1 && k <= MAXSCALE ? k : 1; }
+
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
@@ -104,13 +121,16 @@ void initgraph(int*, int*, const char*)
     // Without a sound device the game runs silent; that is no failure.
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         std::fprintf(stderr, "wizboard: no sound (%s)\n", allegro_error);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
-        fail("the 640 by 480 window cannot be opened", allegro_error);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
+        char what[60];
+        std::snprintf(what, sizeof what, "the %d by %d window cannot be opened", PAGEW * scale,
+                      PAGEH * scale);
+        fail(what, allegro_error);
         return;
     }
     set_close_button_callback(closebutton);
-    buffer = create_bitmap(SCREEN_W, SCREEN_H);
-    shown = create_bitmap(SCREEN_W, SCREEN_H);
+    buffer = create_bitmap(PAGEW, PAGEH);
+    shown = create_bitmap(PAGEW, PAGEH);
     shownfull = false;
     if (!buffer || !shown) {
         fail("no memory for the drawing page", nullptr);
@@ -136,6 +156,7 @@ void closegraph()
 {
     releasepage();
     stoptone();
+    scale = 1;
     graphfault = "the graphics layer has been closed";
 }
 
@@ -143,12 +164,13 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
-    if (!buffer)
+    if (!buffer && !blind)
         return;
     if (!headless)
         showpage();
+    // Blind runs play games as fast as they go.
     const int rested = pacingrest(TimingVar);
-    if (rested > 0)
+    if (rested > 0 && !blind)
         rest(rested);
     TimingVar = 0;
     answerclose();
@@ -167,13 +189,16 @@ int getmaxy() { return 349; }
 
 void delay(int ms)
 {
-    rest(ms);
+    if (!blind)
+        rest(ms);
     answerclose();
 }
 
 // ---- Without a window ------------------------------------------------------
 
-bool openheadless()
+namespace {
+
+bool startheadless()
 {
     graphfault = nullptr;
     if (!allegroup) {
@@ -188,8 +213,25 @@ bool openheadless()
     headless = true;
     clearqueue();
     TimingVar = 0;
+    return true;
+}
+
+} // namespace
+
+bool openblind()
+{
+    releasepage();
+    blind = true;
+    return startheadless();
+}
+
+bool openheadless()
+{
+    blind = false;
+    if (!startheadless())
+        return false;
     if (!buffer)
-        buffer = create_bitmap(640, 480);
+        buffer = create_bitmap(PAGEW, PAGEH);
     if (!buffer) {
         fail("no memory for the drawing page", nullptr);
         return false;
@@ -203,6 +245,7 @@ bool openheadless()
 void closeheadless()
 {
     releasepage();
+    blind = false;
     clearqueue();
     onshow = nullptr;
 }
