@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -177,3 +179,195 @@ TEST(Options, TheSeedIsTheClockOfEveryReseed)
 }
 
 } // namespace
+
+// ---- The options in play ---------------------------------------------------
+
+namespace {
+
+int shown;
+std::function<void()> each;
+
+void onframe()
+{
+    ++shown;
+    if (each)
+        each();
+}
+
+std::vector<int> page()
+{
+    std::vector<int> pixels;
+    for (int row = 0; row < 480; row++)
+        for (int x = 0; x < 640; x++)
+            pixels.push_back(pagepixel(x, row));
+    return pixels;
+}
+
+int pixelsof(int colour)
+{
+    int n = 0;
+    for (int row = 0; row < 480; row++)
+        for (int x = 0; x < 640; x++)
+            n += pagepixel(x, row) == colour;
+    return n;
+}
+
+// A game set up as the entry does with these options, on the headless page.
+class Chosen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openheadless()) << graphfault;
+        clock = clockseconds;
+        shown = 0;
+        each = nullptr;
+        onshow = onframe;
+    }
+
+    void TearDown() override
+    {
+        each = nullptr;
+        clockseconds = clock;
+        closeheadless();
+    }
+
+    static void begin(std::initializer_list<const char*> options)
+    {
+        ASSERT_EQ(parse(options), Asked::PLAY) << optionfault;
+        useoptions();
+        deftables();
+        menu();
+        start();
+    }
+
+    // One pass of the main loop.
+    static void frame()
+    {
+        update();
+        point_workout();
+        display();
+        keypresses();
+    }
+
+    long (*clock)();
+};
+
+} // namespace
+
+TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
+{
+    for (int n = MINWIZ; n <= MAXWIZ; n++) {
+        SCOPED_TRACE(n);
+        const std::string count = std::to_string(n);
+        begin({"--players", count.c_str()});
+        ASSERT_EQ(players, n);
+        update();
+        point_workout();
+        display();
+        // Each figure's first ball, a disc in its colour, over its square; no
+        // trace of the wizards beyond the game's number.
+        for (int w = 0; w < MAXWIZ; w++) {
+            if (w < n) {
+                EXPECT_EQ(wizx[w], STARTS[n - MINWIZ][w].x) << "wizard " << w;
+                EXPECT_EQ(wizy[w], STARTS[n - MINWIZ][w].y) << "wizard " << w;
+                cwiz = w;
+                wiz3d();
+                EXPECT_EQ(pagepixel(cirx[0], scaley(ciry[0])), col[w]) << "wizard " << w;
+            } else {
+                EXPECT_EQ(pixelsof(col[w]), 0) << "wizard " << w << " is drawn";
+            }
+        }
+        // The turn goes round the n wizards and back to the first.
+        EXPECT_EQ(turn, 0);
+        for (int k = 1; k <= n; k++) {
+            queuekey(keycode::TAB, '\t');
+            frame();
+            ASSERT_EQ(turn, k % n);
+            EXPECT_EQ(curx, STARTS[n - MINWIZ][k % n].x);
+            EXPECT_EQ(cury, STARTS[n - MINWIZ][k % n].y);
+        }
+    }
+}
+
+namespace {
+
+// What a seeded game showed: the status screen of wizard 0, then the board
+// after it walked seven squares onto wizard 1 and fought.
+struct Seen {
+    std::vector<int> status, after;
+    std::vector<int> ratings;
+    int rolls[2], defence1, gone1, wizard0x;
+};
+
+void replay(const char* dice, Seen& seen)
+{
+    ASSERT_EQ(parse({"--seed", dice}), Asked::PLAY) << optionfault;
+    useoptions();
+    deftables();
+    menu();
+    start();
+    for (int w = 0; w < MAXWIZ; w++)
+        seen.ratings.insert(seen.ratings.end(), {wizatt[w], wizdef[w]});
+    update();
+    point_workout();
+    display();
+
+    // The status screen, taken as it is shown; a key then closes it.
+    each = [&] {
+        seen.status = page();
+        queuekey(keycode::L, 'l');
+    };
+    queuekey(keycode::I, 'i');
+    keypresses();
+    ASSERT_EQ(pagepixel(20, 20), BLUE) << "no status screen";
+
+    each = [] {
+        if (moving == 1 && done < 7)
+            queuekey(keycode::D, 'd');
+    };
+    update();
+    point_workout();
+    display();
+    queuekey(keycode::S, 's');
+    keypresses();
+    each = nullptr;
+    ASSERT_EQ(turn, 1) << "the walk did not end in a fight";
+    update();
+    point_workout();
+    display();
+    seen.after = page();
+    seen.rolls[0] = fightadd1;
+    seen.rolls[1] = fightadd2;
+    seen.defence1 = wizdef[1];
+    seen.gone1 = gone[1];
+    seen.wizard0x = wizx[0];
+}
+
+} // namespace
+
+TEST_F(Chosen, ASeededGameReplays)
+{
+    Seen first, again, other;
+    replay("20260101", first);
+    replay("20260101", again);
+    replay("4242", other);
+    ASSERT_EQ(first.status.size(), 640u * 480u);
+    EXPECT_EQ(first.ratings, again.ratings);
+    EXPECT_TRUE(first.status == again.status) << "the status screens differ";
+    EXPECT_TRUE(first.after == again.after) << "the boards after the walk differ";
+    EXPECT_EQ(first.rolls[0], again.rolls[0]);
+    EXPECT_EQ(first.rolls[1], again.rolls[1]);
+    EXPECT_EQ(first.defence1, again.defence1);
+    EXPECT_EQ(first.gone1, again.gone1);
+    EXPECT_EQ(first.wizard0x, again.wizard0x);
+
+    // The fight reseeded from the seed moved on by one, the set-up's reseed.
+    std::srand(20260102u);
+    const int r1 = std::rand() % 15;
+    EXPECT_EQ(first.rolls[0], r1);
+    EXPECT_EQ(first.rolls[1], std::rand() % 15);
+
+    // Another seed is another game, down to the status screen.
+    EXPECT_NE(first.ratings, other.ratings);
+    EXPECT_FALSE(first.status == other.status && first.after == other.after);
+}
