@@ -10,7 +10,7 @@
 //         took. A game that has not ended after MAXTURNS hand-overs is a soft
 //         lock and fails the run.
 // random: the computer in one seat, random walkers (random legal keys typed
-//         as a person would) in the others, for every seat of 2, 4 and 8
+//         as a person would) in the others, for every seat of 2 to 8
 //         wizards; and random walkers alone, for what the seats give by
 //         themselves.
 //
@@ -234,7 +234,7 @@ void againstrandom(int games, unsigned first)
                 games, first, first + games - 1);
     std::printf("| N | seat | computer wins | a walker's wins in that seat | games without a winner |\n"
                 "|---|---|---|---|---|\n");
-    for (int n : {2, 4, 8}) {
+    for (int n = MINWIZ; n <= MAXWIZ; n++) {
         Tally base;
         for (int g = 0; g < games; g++)
             base.add(play(n, {}, first + g));
