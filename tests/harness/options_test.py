@@ -16,7 +16,7 @@ from first_frame_test import board_point, device, head_ball
 from play_test import NAMES, await_picture, living, press, turn_shown, victory_shown
 
 USAGE_START = "Usage: wizboard [OPTION]..."
-LIGHT_RED = 12
+LIGHT_RED, WHITE = 12, 15
 
 
 def facts():
@@ -120,8 +120,11 @@ class Windows(unittest.TestCase):
         shots = []
         for k in (1, 2):
             game = self.start("--scale", str(k), display=xd)
-            # The title panel is up, then the opening is over.
-            game.shot_until(lambda s: s.colour(k * 190, k * row(25)) == LIGHT_RED, timeout=30)
+            # The opening hides the cursor square beside wizard 1; the main
+            # loop draws it.
+            x, y = board_point(77.5, 145)
+            game.shot_until(lambda s: s.colour(k * 190, k * row(25)) == LIGHT_RED
+                            and s.colour(k * int(x), k * row(int(y))) == WHITE, timeout=30)
             shots.append(game.settled(timeout=30))
             self.assertEndsNormally(game)
         small, big = shots
