@@ -66,8 +66,15 @@ Odds reckon()
 const Odds ODDS = reckon();
 
 int rating(int v) { return std::clamp(v, 1, RATINGS - 1); }
-float killodds(int attacker, int defender) { return ODDS.kill[rating(wizatt[attacker])][rating(wizdef[defender])]; }
-float woundodds(int attacker, int defender) { return ODDS.wound[rating(wizatt[attacker])][rating(wizdef[defender])]; }
+float killodds(int attacker, int defender)
+{
+    return ODDS.kill[rating(wizatt[attacker])][rating(wizdef[defender])];
+}
+
+float woundodds(int attacker, int defender)
+{
+    return ODDS.wound[rating(wizatt[attacker])][rating(wizdef[defender])];
+}
 
 int square(int bx, int by) { return (by - 5) / 10 * SIDE + (bx - 5) / 10; }
 int column(int sq) { return sq % SIDE; }
@@ -266,8 +273,10 @@ void plan()
             const float dk = killodds(turn, o) - killodds(turn, target);
             const float dh = woundodds(turn, o) - woundodds(turn, target);
             const float dt = killodds(o, turn) - killodds(target, turn);
-            const bool better = dk != 0 ? dk > 0 : dh != 0 ? dh > 0 : dt != 0 ? dt > 0
-                                : movesafter(o) < movesafter(target);
+            const bool better = dk != 0   ? dk > 0
+                                : dh != 0 ? dh > 0
+                                : dt != 0 ? dt > 0
+                                          : movesafter(o) < movesafter(target);
             if (!better)
                 continue;
         }

@@ -97,8 +97,10 @@ TEST(Options, HelpAndVersionAnswerAtOnce)
     EXPECT_EQ(parse({"--help"}), Asked::HELP);
     EXPECT_EQ(parse({"--version"}), Asked::VERSION);
     EXPECT_EQ(parse({"--players", "3", "--help", "--players", "9"}), Asked::HELP);
-    for (const char* option : {"--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"})
-        EXPECT_NE(std::string(usage()).find(option), std::string::npos) << option;
+    const std::string text = usage();
+    for (const char* option :
+         {"--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
 struct Bad {

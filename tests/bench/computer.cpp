@@ -198,8 +198,9 @@ bool selfplay(int games, unsigned first)
                 "%d games for each number of wizards, seeds %u to %u. Wins of each seat in %%, "
                 "with a 95 %% interval; a fair share is 100 / N.\n\n",
                 games, first, first + games - 1);
-    std::printf("| N | fair share | seat 1 | seat 2 | seat 3 | seat 4 | seat 5 | seat 6 | seat 7 | seat 8 |"
-                " hand-overs: mean | most | locked |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| N | fair share | seat 1 | seat 2 | seat 3 | seat 4 | seat 5 | seat 6 | seat 7 | seat 8 "
+                "| hand-overs: mean | most | locked |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     long total = 0, totalframes = 0, lockedgames = 0;
     int most = 0;
     const auto t0 = std::chrono::steady_clock::now();
