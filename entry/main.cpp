@@ -3,7 +3,7 @@
 
 #include "run/run.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    return wizboard();
+    return wizboard(argc, argv);
 }

@@ -28,8 +28,13 @@ BITMAP* shown;
 bool shownfull;
 bool allegroup;
 bool headless;
+bool blind;
 
 namespace {
+
+constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
+
+int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
 char faultline[200];
@@ -85,13 +90,24 @@ void releasepage()
     selfont = nullptr;
 }
 
+// Page rows first .. first + count - 1 into the window, each pixel a block of
+// scale by scale.
+void sendrows(int first, int count)
+{
+    if (scale == 1)
+        blit(buffer, screen, 0, first, 0, first, buffer->w, count);
+    else
+        stretch_blit(buffer, screen, 0, first, buffer->w, count, 0, first * scale, buffer->w * scale,
+                     count * scale);
+}
+
 // Converting the 8-bit page for the window is most of a frame's cost, so only
 // the rows that changed since the last show are sent. Whether any were.
 bool showpage()
 {
     if (!shownfull) {
-        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-        blit(buffer, shown, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        sendrows(0, buffer->h);
+        blit(buffer, shown, 0, 0, 0, 0, buffer->w, buffer->h);
         shownfull = true;
         return true;
     }
@@ -105,7 +121,7 @@ bool showpage()
         const int first = row;
         while (row < buffer->h && !same(row))
             row++;
-        blit(buffer, screen, 0, first, 0, first, buffer->w, row - first);
+        sendrows(first, row - first);
         blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
         sent = true;
     }
@@ -130,6 +146,8 @@ void answerclose()
         onclosebutton();
     }
 }
+
+void setscale(int k) { scale = k >= 1 && k <= MAXSCALE ? k : 1; }
 
 void initgraph(int*, int*, const char*)
 {
@@ -157,13 +175,16 @@ void initgraph(int*, int*, const char*)
     }
     // Without a sound device the game runs silent; that is no failure.
     installsound();
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
-        fail("the 640 by 480 window cannot be opened", allegro_error);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
+        char what[60];
+        std::snprintf(what, sizeof what, "the %d by %d window cannot be opened", PAGEW * scale,
+                      PAGEH * scale);
+        fail(what, allegro_error);
         return;
     }
     set_close_button_callback(closebutton);
-    buffer = create_bitmap(SCREEN_W, SCREEN_H);
-    shown = create_bitmap(SCREEN_W, SCREEN_H);
+    buffer = create_bitmap(PAGEW, PAGEH);
+    shown = create_bitmap(PAGEW, PAGEH);
     shownfull = false;
     if (!buffer || !shown) {
         fail("no memory for the drawing page", nullptr);
@@ -184,6 +205,7 @@ void closegraph()
 {
     releasepage();
     stoptone();
+    scale = 1;
     graphfault = "the graphics layer has been closed";
 }
 
@@ -191,7 +213,7 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
-    if (!buffer)
+    if (!buffer && !blind)
         return;
     if (!headless && showpage())
         sendframe();
@@ -220,7 +242,9 @@ void delay(int ms)
 
 // ---- Without a window ------------------------------------------------------
 
-bool openheadless()
+namespace {
+
+bool startheadless()
 {
     graphfault = nullptr;
     if (!allegroup) {
@@ -235,8 +259,25 @@ bool openheadless()
     headless = true;
     clearqueue();
     TimingVar = 0;
+    return true;
+}
+
+} // namespace
+
+bool openblind()
+{
+    releasepage();
+    blind = true;
+    return startheadless();
+}
+
+bool openheadless()
+{
+    blind = false;
+    if (!startheadless())
+        return false;
     if (!buffer)
-        buffer = create_bitmap(640, 480);
+        buffer = create_bitmap(PAGEW, PAGEH);
     if (!buffer) {
         fail("no memory for the drawing page", nullptr);
         return false;
@@ -250,6 +291,7 @@ bool openheadless()
 void closeheadless()
 {
     releasepage();
+    blind = false;
     clearqueue();
     onshow = nullptr;
 }

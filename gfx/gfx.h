@@ -54,6 +54,8 @@ extern std::atomic<int> stopsignal;
 
 // ---- Device, pages and pacing ------------------------------------------------
 
+constexpr int MAXSCALE = 4;      // the largest window: 4 times 640 by 480
+void setscale(int k);            // before initgraph: the window k times 640 by 480, each page pixel k by k
 void initgraph(int* driver, int* mode, const char* path); // window, page, font, ticks, tone
 int graphresult();               // 1 when the layer is ready
 void closegraph();               // releases the page, the font and the tone
@@ -126,6 +128,9 @@ constexpr std::size_t FONTLIMIT = 4u << 20; // the most of font.dat the game rea
 // keyboard. False, with graphfault set, when the page or the font fails.
 bool openheadless();
 void closeheadless();            // page and font released, queue emptied
+// Headless without a page or a font, for long runs of whole games: every
+// drawing call returns at once and a shown page only calls onshow.
+bool openblind();
 int pagepixel(int x, int row);   // palette index at a pixel of the page, -1 outside
 void queuekey(int scancode, int ascii); // a key into the headless queue
 int queuedkeys();                // keys waiting in the headless queue

@@ -7,6 +7,7 @@ extern BITMAP* shown;            // the page as the window last got it
 extern bool shownfull;           // false until the window has had a whole page
 extern bool allegroup;           // Allegro installed, by a window or headless
 extern bool headless;            // a memory page and the key queue, no window
+extern bool blind;               // headless without even the page: nothing is drawn
 
 void fail(const char* what, const char* why); // graphfault from a reason and Allegro's text
 void answerclose();              // runs onclosebutton if the close button or a stop signal came

@@ -98,12 +98,14 @@ void keypresses()
 {
     oldx = wizx[turn];
     oldy = wizy[turn];
-    if (bioskey(1) == 0)
-        return;
     // Only the last of the keys that piled up acts.
     int key = 0;
-    while (bioskey(1) != 0)
-        key = bioskey(0);
+    if (bioskey(1) != 0) {
+        while (bioskey(1) != 0)
+            key = bioskey(0);
+    }
+    if (computerturn())
+        key = computerkey(key);
 
     switch (key) {
     case keycode::ESC: leave = 1; break;

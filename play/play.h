@@ -22,6 +22,14 @@ inline int fightadd1, fightadd2; // the attacker's and the defender's roll, 0..1
 inline int nomore;               // wizards out of play, counted after each fight
 inline int winnerbloke;          // highest index still in play
 
+// ---- Turns and the computer's wizards ---------------------------------------
+
+constexpr int PACE = 12;         // frames between the computer's keys: four steps a second at 50
+
+inline int handovers;            // turns handed over so far, the first included
+inline int computer[MAXWIZ];     // 1 for each wizard the computer plays
+inline int pace;                 // frames from one of the computer's keys to the next
+
 // ---- Camera glides ---------------------------------------------------------
 
 inline float addx, addy;         // pan added in each frame of a glide
@@ -47,3 +55,8 @@ void death();                    // playhit's death animation with its climbing 
 void winner();                   // the victory screen until a key; ends the game
 void status();                   // I: the ratings of the wizard under the cursor until a key
 void change_turn();              // the turn to the next living wizard, the cursor onto it
+bool computerturn();             // whether the wizard whose turn it is is the computer's
+int computerkey(int person);     // the key that acts in the computer's turn, given the
+                                 // person's last (0 for none): the person's if it only looks
+                                 // or quits, else the computer's when due, else 0
+void resetcomputer();            // the computer's plan and pace back to their values at load

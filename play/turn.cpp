@@ -2,6 +2,8 @@
 
 #include "play/play.h"
 
+#include <algorithm>
+
 void change_turn()
 {
     const int before = turn;
@@ -12,6 +14,7 @@ void change_turn()
             i = 0;
     } while (gone[i] != 0);
     turn = i;
+    handovers++;
     curx = wizx[i];
     cury = wizy[i];
     if (i != before)
@@ -31,4 +34,8 @@ void resetplay()
     temped = 0.0f;
     oldzoom = 0;
     oldmoving[0] = oldmoving[1] = 0;
+    handovers = 0;
+    std::fill(computer, computer + MAXWIZ, 0);
+    pace = PACE;
+    resetcomputer();
 }

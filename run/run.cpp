@@ -29,6 +29,17 @@ void loadstate()
     resetgame();
     resetview();
     resetplay();
+    resetrun();
+}
+
+void resetrun()
+{
+    wantplayers = MAXWIZ;
+    winscale = 1;
+    seeded = 0;
+    seed = 0;
+    reseeds = 0;
+    optionfault[0] = '\0';
 }
 
 void program()
@@ -51,10 +62,22 @@ void endrun()
     closegraph();
 }
 
-int wizboard()
+int wizboard(int argc, char** argv)
 {
     catchstops();
     loadstate();
+
+    // The command line is settled before any file is read or window opened.
+    switch (parseoptions(argc, argv)) {
+    case Asked::HELP: std::fputs(usage(), stdout); return 0;
+    case Asked::VERSION: std::puts("wizboard 1.0.0"); return 0;
+    case Asked::REFUSED:
+        std::fprintf(stderr, "wizboard: %s\n", optionfault);
+        std::fputs(usage(), stderr);
+        return 2;
+    case Asked::PLAY: break;
+    }
+    useoptions();
 
     // A figure file that cannot be used is reported before any window opens.
     readfigures();

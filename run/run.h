@@ -4,11 +4,29 @@
 
 #include "play/play.h"
 
+// ---- Options from the command line -----------------------------------------
+
+inline int wantplayers;          // --players: wizards in the game; 8 without it
+inline int winscale;             // --scale: window pixels per page pixel; 1 without it
+inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
+inline unsigned seed;            // --seed's number
+inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
+inline char optionfault[200];    // why the command line was refused
+
+// What the command line asks for.
+enum class Asked { PLAY, HELP, VERSION, REFUSED };
+
 void loadstate();                // every layer's variables back to their values at load;
                                  // the platform's own belong to initgraph and closegraph
-void menu();                     // eight wizards, a step of 1 for the view keys
+void resetrun();                 // this layer's variables back to their values at load
+Asked parseoptions(int argc, char** argv); // the options into the state above and play's
+                                 // computer set; REFUSED leaves the reason in optionfault
+const char* usage();             // the options, as --help shows them
+void useoptions();               // --scale and --seed handed to the platform, before initgraph
+long seededclock();              // a seeded game's clock: seed, then one more at each reseed
+void menu();                     // wantplayers wizards, a step of 1 for the view keys
 void start();                    // figures, metrics, ratings, squares, first view, opening
 void start_thing();              // the opening: ten frames of the figures shrinking into place
 void program();                  // menu, start, then frames and keys until the game ends
 void endrun();                   // the closing line and the layer closed
-int wizboard();                  // the entry: the run and its exit status
+int wizboard(int argc, char** argv); // the entry: options, the run and its exit status

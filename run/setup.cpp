@@ -9,7 +9,7 @@
 void menu()
 {
     adder = 1;
-    players = 8;
+    players = wantplayers;
 }
 
 void start()

@@ -56,6 +56,14 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(first_frames first_frame_test.py)
   wiz_window_test(installed install_test.py)
 
+  # The command line: refused options (without a display), fewer wizards,
+  # computer wizards and the bigger window.
+  wiz_window_test(options.refused options_test.py Refused)
+  wiz_window_test(options.three_wizards options_test.py Windows.test_three_wizards_on_their_squares)
+  wiz_window_test(options.scale_two options_test.py Windows.test_scale_two_is_the_same_picture_in_blocks)
+  wiz_window_test(options.computers_to_victory options_test.py Windows.test_two_computers_play_to_the_victory_screen)
+  wiz_window_test(options.person_and_computers options_test.py Windows.test_a_person_and_two_computers)
+
   # Games played with real keys under a frozen clock (harness/play_test.py):
   # a whole game to the victory screen, the rolled ratings on the status
   # screen, the action camera's caption and the death's tones in a capture.

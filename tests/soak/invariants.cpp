@@ -1,5 +1,5 @@
 // The rules every shown frame has to obey, whatever the keys did before it:
-// wizards in play on square centres with sound ratings, the dead off the board,
+// the wizards of the game on square centres with sound ratings, the dead off the board,
 // the turn with a living wizard, and the control flags within their values.
 
 #include "tests/soak/invariants.h"
@@ -52,18 +52,22 @@ const char* wizardfault(int w)
 
 const char* Watch::check()
 {
-    if (players != MAXWIZ)
+    if (players < MINWIZ || players > MAXWIZ)
         return say("players is %d", players);
-    for (int w = 0; w < MAXWIZ; w++)
+    for (int w = 0; w < players; w++)
         if (const char* fault = wizardfault(w))
             return fault;
-    for (int a = 0; a < MAXWIZ; a++)
-        for (int b = a + 1; b < MAXWIZ; b++)
+    // Wizards beyond the game's number are never placed, rated or killed.
+    for (int w = players; w < MAXWIZ; w++)
+        if (wizx[w] != 0 || wizy[w] != 0 || gone[w] != 0 || wizatt[w] != 0 || wizdef[w] != 0)
+            return say("wizard %d is not in a game of %d but has changed", w, players);
+    for (int a = 0; a < players; a++)
+        for (int b = a + 1; b < players; b++)
             if (gone[a] == 0 && gone[b] == 0 && wizx[a] == wizx[b] && wizy[a] == wizy[b])
                 return say("wizards %d and %d share the square (%d, %d)", a, b, wizx[a], wizy[a]);
 
     if (turn != NOWIZ) {
-        if (turn < 0 || turn >= MAXWIZ)
+        if (turn < 0 || turn >= players)
             return say("turn is %d", turn);
         if (gone[turn] != 0)
             return say("turn %d names a dead wizard", turn);
@@ -73,7 +77,7 @@ const char* Watch::check()
         cursorplaced = true;
     if (cursorplaced && (!oncentre(curx) || !oncentre(cury)))
         return say("the cursor is at (%d, %d), not on a square centre", curx, cury);
-    if (crswiz != NOWIZ && (crswiz < 0 || crswiz >= MAXWIZ))
+    if (crswiz != NOWIZ && (crswiz < 0 || crswiz >= players))
         return say("crswiz is %d", crswiz);
 
     if (cmode < 0 || cmode > 2)
@@ -96,7 +100,7 @@ const char* Watch::state()
     int used = std::snprintf(line, sizeof line,
                              "turn %d cmode %d moving %d leave %d cursor (%d, %d) crswiz %d angle %d;",
                              turn, cmode, moving, leave, curx, cury, crswiz, angle);
-    for (int w = 0; w < MAXWIZ && used > 0 && used < static_cast<int>(sizeof line); w++)
+    for (int w = 0; w < players && used > 0 && used < static_cast<int>(sizeof line); w++)
         used += std::snprintf(line + used, sizeof line - used, " %d:(%d,%d) a%d d%d g%d", w,
                               wizx[w], wizy[w], wizatt[w], wizdef[w], gone[w]);
     return line;

@@ -36,6 +36,13 @@ void kill(int w)
     wizx[w] = wizy[w] = DEADPOS;
 }
 
+// Wizards from w on as a game of fewer leaves them: never placed or rated.
+void unplace(int w)
+{
+    for (; w < MAXWIZ; w++)
+        wizx[w] = wizy[w] = wizatt[w] = wizdef[w] = gone[w] = 0;
+}
+
 struct Case {
     const char* what;
     std::function<void()> change;
@@ -52,7 +59,13 @@ const Case CASES[] = {
     {"an angle one step past the top", [] { angle = 361; }, nullptr},
     {"the wizard under the cursor", [] { crswiz = 0; }, nullptr},
 
-    {"players other than 8", [] { players = 7; }, "players is 7"},
+    {"a game of two, the other six never placed", [] { players = 2; unplace(2); }, nullptr},
+
+    {"players below 2", [] { players = 1; unplace(1); }, "players is 1"},
+    {"players past 8", [] { players = 9; }, "players is 9"},
+    {"a wizard placed beyond the game's number", [] { players = 7; },
+     "wizard 7 is not in a game of 7 but has changed"},
+    {"a turn past the game's wizards", [] { players = 2; unplace(2); turn = 2; }, "turn is 2"},
     {"a wizard in play at the dead position", [] { wizx[4] = wizy[4] = DEADPOS; },
      "wizard 4 is in play at (999, 999)"},
     {"a wizard between squares", [] { wizx[1] = 140; }, "wizard 1 is in play at (140, 145)"},

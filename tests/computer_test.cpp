@@ -1,0 +1,286 @@
+// The computer's wizards: its keys go through the dispatch at its pace, a
+// person can still look and quit but not steer, and its plan attacks, flees,
+// passes and, when nobody gets hurt, closes in.
+
+#include "run/run.h"
+#include "gfx/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Placed {
+    int x, y, a, d;
+};
+
+int shown;
+std::function<void()> each;
+
+// The victory screen waits for a key, which a person would press.
+void onframe()
+{
+    ++shown;
+    if (each)
+        each();
+    if (leave == 1 && queuedkeys() == 0)
+        queuekey(keycode::ESC, 27);
+}
+
+// Squares apart along the board's two axes.
+int apart(int x0, int y0, int x1, int y1) { return (std::abs(x1 - x0) + std::abs(y1 - y0)) / 10; }
+
+// One pass of the main loop.
+void frame()
+{
+    update();
+    point_workout();
+    display();
+    keypresses();
+}
+
+class Computer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openheadless()) << graphfault;
+        clock = clockseconds;
+        shown = 0;
+        each = nullptr;
+        onshow = onframe;
+    }
+
+    void TearDown() override
+    {
+        each = nullptr;
+        clockseconds = clock;
+        closeheadless();
+    }
+
+    // A game set up as the entry does with these options.
+    static void begin(std::vector<std::string> options)
+    {
+        loadstate();
+        options.insert(options.begin(), "wizboard");
+        std::vector<char*> argv;
+        for (auto& o : options)
+            argv.push_back(o.data());
+        ASSERT_EQ(parseoptions(static_cast<int>(argv.size()), argv.data()), Asked::PLAY) << optionfault;
+        useoptions();
+        deftables();
+        menu();
+        start();
+    }
+
+    // Wizards at (x, y) with attack a and defence d, one for each in the
+    // game, and the cursor on the one whose turn it is.
+    static void place(const std::vector<Placed>& wizards)
+    {
+        for (int w = 0; w < players; w++) {
+            const bool in = w < static_cast<int>(wizards.size());
+            wizx[w] = in ? wizards[w].x : DEADPOS;
+            wizy[w] = in ? wizards[w].y : DEADPOS;
+            wizatt[w] = in ? wizards[w].a : 1;
+            wizdef[w] = in ? wizards[w].d : 1;
+            gone[w] = in ? 0 : 1;
+        }
+        fightadd1 = fightadd2 = -1;
+        curx = wizx[turn];
+        cury = wizy[turn];
+    }
+
+    // Main-loop frames until the turn has been handed over `turns` times
+    // more, or the game ends; false if that took more than `limit` frames.
+    static bool playturns(int turns, int limit = 5000)
+    {
+        const int until = handovers + turns;
+        for (int f = 0; f < limit; f++) {
+            if (handovers >= until || leave == 1)
+                return true;
+            frame();
+        }
+        return false;
+    }
+
+    long (*clock)();
+};
+
+TEST_F(Computer, StepsComeOneAPaceApartThroughTheMovementPhase)
+{
+    // Wizard 2 is the computer's; wizard 1, weak and four squares off, is
+    // worth the walk.
+    begin({"--players", "2", "--computer", "2", "--seed", "5"});
+    place({{75, 125, 1, 5}, {75, 85, 5, 5}});
+    std::vector<int> stepped;     // the frames in which wizard 2 stood on a new square
+    int lastx = wizx[1], lasty = wizy[1];
+    bool walking = true;
+    each = [&] {
+        if (wizx[1] != lastx || wizy[1] != lasty) {
+            stepped.push_back(shown);
+            walking = walking && cmode == 2 && moving == 1;
+            lastx = wizx[1];
+            lasty = wizy[1];
+        }
+    };
+    queuekey(keycode::TAB, '\t');
+    ASSERT_TRUE(playturns(2));
+    // Three steps to (75, 115), one a pace apart, all in its movement phase;
+    // the fourth meets wizard 1, and the fight sends it back there unless it kills.
+    ASSERT_GE(stepped.size(), 3u);
+    for (std::size_t k = 1; k < 3; k++)
+        EXPECT_EQ(stepped[k] - stepped[k - 1], PACE) << "step " << k;
+    EXPECT_TRUE(walking) << "the wizard moved outside its movement phase";
+    EXPECT_GE(fightadd1, 0) << "no fight";
+    EXPECT_EQ(wizy[1], gone[0] == 1 ? 125 : 115);
+}
+
+TEST_F(Computer, APersonCanLookAndQuitButNotSteer)
+{
+    // The same computer turn, alone and with a person's keys pressed at it,
+    // over and over or once. The steering keys change nothing; the keys that
+    // look act as always and leave the walk as it was.
+    struct Run {
+        std::vector<int> squares;    // where wizard 2 stood, square after square
+        int grid, three, filledboard, cam;
+    };
+    auto run = [&](const std::vector<int>& person, bool once = false) {
+        each = nullptr;
+        begin({"--players", "2", "--computer", "2", "--seed", "9"});
+        place({{45, 125, 1, 5}, {75, 65, 3, 3}});
+        queuekey(keycode::TAB, '\t');
+        frame();
+        Run r{};
+        std::size_t next = 0;
+        int lastx = -1, lasty = -1;
+        each = [&] {
+            if (wizx[1] != lastx || wizy[1] != lasty) {
+                r.squares.push_back(wizx[1] * 1000 + wizy[1]);
+                lastx = wizx[1];
+                lasty = wizy[1];
+            }
+            if (turn == 1 && !person.empty() && shown % 5 == 0 && next < (once ? person.size() : 1000))
+                queuekey(person[next++ % person.size()], 0);
+        };
+        EXPECT_TRUE(playturns(1));
+        each = nullptr;
+        r.grid = grid;
+        r.three = three_d;
+        r.filledboard = filled;
+        r.cam = actioncam;
+        return r;
+    };
+    const Run alone = run({});
+    const Run steered = run({keycode::W, keycode::S, keycode::TAB, keycode::I, keycode::F, keycode::Q,
+                             keycode::X, keycode::C});
+    EXPECT_EQ(steered.squares, alone.squares);
+    EXPECT_GT(alone.squares.size(), 1u) << "the computer did not move";
+    EXPECT_EQ(alone.grid, 0);
+
+    const Run looked = run({keycode::L, keycode::F2, keycode::BACKSPACE, keycode::F1}, true);
+    EXPECT_EQ(looked.squares, alone.squares);
+    EXPECT_EQ(looked.grid, 1) << "L did not act";
+    EXPECT_NE(looked.three, alone.three) << "F2 did not act";
+    EXPECT_NE(looked.filledboard, alone.filledboard) << "Backspace did not act";
+    EXPECT_EQ(looked.cam, 1) << "F1 did not act";
+
+    // Escape ends the game in the middle of the computer's turn.
+    each = nullptr;
+    begin({"--players", "2", "--computer", "2", "--seed", "9"});
+    place({{45, 125, 1, 5}, {75, 65, 3, 3}});
+    queuekey(keycode::TAB, '\t');
+    frame();
+    ASSERT_EQ(turn, 1);
+    const int from = shown;
+    each = [from] {
+        if (shown == from + 30)
+            queuekey(keycode::ESC, 27);
+    };
+    EXPECT_TRUE(playturns(1));
+    EXPECT_EQ(leave, 1);
+    // Stopped on its way, one or two squares after (75, 65).
+    const int walked = apart(75, 65, wizx[1], wizy[1]);
+    EXPECT_GE(walked, 1);
+    EXPECT_LT(walked, apart(75, 65, 135, 15));
+}
+
+TEST_F(Computer, ItsOwnKeysNeverChangeTheView)
+{
+    begin({"--players", "4", "--computer", "all", "--seed", "11"});
+    pace = 1;
+    bool same = true;
+    each = [&] {
+        same = same && grid == 0 && three_d == 1 && filled == 1 && fillpeople == 1 && actioncam == 0;
+        if (leave == 1 && queuedkeys() == 0)
+            queuekey(keycode::ESC, 27);
+    };
+    ASSERT_TRUE(playturns(2000, 200000));
+    EXPECT_EQ(leave, 1);
+    EXPECT_EQ(nomore, players - 1) << "the game did not end with a winner";
+    EXPECT_TRUE(same);
+}
+
+enum Outcome { FIGHTS, FLEES, PASSES };
+
+struct Decision {
+    const char* what;
+    std::vector<Placed> wizards; // the computer's wizard first
+    Outcome outcome;
+};
+
+TEST_F(Computer, ItAttacksFleesAndPasses)
+{
+    const Decision cases[] = {
+        {"a weak wizard next to it is attacked", {{75, 75, 5, 5}, {75, 85, 1, 1}}, FIGHTS},
+        {"a strong attacker in reach of a weak defence is fled", {{75, 75, 1, 1}, {75, 95, 5, 5}}, FLEES},
+        {"out of everyone's reach it passes", {{5, 5, 3, 3}, {145, 145, 3, 3}}, PASSES},
+    };
+    for (const Decision& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin({"--players", "2", "--computer", "1", "--seed", "3"});
+        place(c.wizards);
+        ASSERT_TRUE(playturns(1));
+        const bool fought = fightadd1 >= 0;
+        EXPECT_EQ(fought, c.outcome == FIGHTS);
+        const int from = apart(c.wizards[0].x, c.wizards[0].y, wizx[1], wizy[1]);
+        const int now = apart(wizx[0], wizy[0], wizx[1], wizy[1]);
+        if (c.outcome == FLEES) {
+            EXPECT_GE(now, 11) << "still in reach at (" << wizx[0] << ", " << wizy[0] << ")";
+        }
+        if (c.outcome == PASSES) {
+            EXPECT_EQ(wizx[0], c.wizards[0].x);
+            EXPECT_EQ(wizy[0], c.wizards[0].y);
+            EXPECT_EQ(now, from);
+        }
+    }
+}
+
+TEST_F(Computer, WhenNobodyGetsHurtItClosesIn)
+{
+    // Two computers in opposite corners, out of each other's reach: each is
+    // safest where it stands, until rounds without a wound make the stronger
+    // close in first, and the game ends.
+    begin({"--players", "2", "--computer", "all", "--seed", "3"});
+    place({{5, 5, 5, 3}, {145, 145, 1, 3}});
+    pace = 1;
+    std::vector<int> gaps;       // squares apart after each hand-over
+    int seen = handovers;
+    each = [&] {
+        if (handovers != seen) {
+            seen = handovers;
+            gaps.push_back(apart(wizx[0], wizy[0], wizx[1], wizy[1]));
+        }
+    };
+    ASSERT_TRUE(playturns(200, 200000));
+    EXPECT_EQ(nomore, 1) << "no winner";
+    ASSERT_GE(gaps.size(), 4u);
+    EXPECT_EQ(gaps[0], 28);
+    EXPECT_EQ(gaps[1], 28);
+    EXPECT_EQ(gaps[2], 28);
+    EXPECT_LT(static_cast<int>(gaps.size()), 60) << "it took long to close in";
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// The command line: what each option sets, and the one line that names what
+// was wrong with a refused one.
+
+#include "run/run.h"
+#include "gfx/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The options after a fresh load, as the entry parses them.
+Asked parse(std::initializer_list<const char*> options)
+{
+    loadstate();
+    // The parser may reorder its arguments, so it gets copies of its own.
+    static std::vector<std::string> words;
+    words.assign({"wizboard"});
+    words.insert(words.end(), options.begin(), options.end());
+    static std::vector<char*> argv;
+    argv.clear();
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return parseoptions(static_cast<int>(words.size()), argv.data());
+}
+
+std::vector<int> computers()
+{
+    std::vector<int> set;
+    for (int w = 0; w < MAXWIZ; w++)
+        if (computer[w] == 1)
+            set.push_back(w + 1);
+    return set;
+}
+
+TEST(Options, NoneLeaveTheGameAsItAlwaysWas)
+{
+    ASSERT_EQ(parse({}), Asked::PLAY);
+    EXPECT_EQ(wantplayers, MAXWIZ);
+    EXPECT_EQ(winscale, 1);
+    EXPECT_EQ(seeded, 0);
+    EXPECT_TRUE(computers().empty());
+    menu();
+    EXPECT_EQ(players, MAXWIZ);
+}
+
+struct Good {
+    std::initializer_list<const char*> options;
+    int players, scale, seeded;
+    unsigned seed;
+    std::vector<int> computers;
+};
+
+TEST(Options, WhatEachOptionSets)
+{
+    const Good cases[] = {
+        {{"--players", "2"}, 2, 1, 0, 0, {}},
+        {{"--players=5"}, 5, 1, 0, 0, {}},
+        // The parser takes a word short for one option alone as that option.
+        {{"--play", "4", "--sc=2"}, 4, 2, 0, 0, {}},
+        {{"--players", "8"}, 8, 1, 0, 0, {}},
+        {{"--players", "3", "--computer", "all"}, 3, 1, 0, 0, {1, 2, 3}},
+        {{"--computer", "all"}, 8, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {{"--players", "3", "--computer", "2,3"}, 3, 1, 0, 0, {2, 3}},
+        // The list is held against the number of wizards only at the end.
+        {{"--computer", "3,1", "--players", "3"}, 3, 1, 0, 0, {1, 3}},
+        {{"--computer", "1", "--computer", "2"}, 8, 1, 0, 0, {2}},
+        {{"--seed", "0"}, 8, 1, 1, 0, {}},
+        {{"--seed", "4294967295"}, 8, 1, 1, 4294967295u, {}},
+        {{"--scale", "1"}, 8, 1, 0, 0, {}},
+        {{"--scale", "4", "--players", "4", "--seed", "77"}, 4, 4, 1, 77, {}},
+    };
+    for (const Good& c : cases) {
+        std::string text;
+        for (const char* o : c.options)
+            text += std::string(o) + " ";
+        SCOPED_TRACE(text);
+        ASSERT_EQ(parse(c.options), Asked::PLAY) << optionfault;
+        EXPECT_EQ(wantplayers, c.players);
+        EXPECT_EQ(winscale, c.scale);
+        EXPECT_EQ(seeded, c.seeded);
+        EXPECT_EQ(seed, c.seed);
+        EXPECT_EQ(computers(), c.computers);
+        menu();
+        EXPECT_EQ(players, c.players);
+    }
+}
+
+TEST(Options, HelpAndVersionAnswerAtOnce)
+{
+    EXPECT_EQ(parse({"--help"}), Asked::HELP);
+    EXPECT_EQ(parse({"--version"}), Asked::VERSION);
+    EXPECT_EQ(parse({"--players", "3", "--help", "--players", "9"}), Asked::HELP);
+    const std::string text = usage();
+    for (const char* option :
+         {"--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+struct Bad {
+    std::initializer_list<const char*> options;
+    const char* says;            // the reason, as the one line gives it
+};
+
+TEST(Options, ABadOneIsNamedInOneLine)
+{
+    const Bad cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--s", "3"}, "'--s' is short for more than one option"},
+        {{"extra"}, "'extra' is not an option: options begin with --"},
+        {{"--players", "3", "extra"}, "'extra' is not an option"},
+        {{"--", "--players"}, "'--players' is not an option"},
+        {{"--players"}, "--players wants a value"},
+        {{"--players", "3", "--seed"}, "--seed wants a value"},
+        {{"--players", "1"}, "--players: 1 is out of range: it takes 2 to 8"},
+        {{"--players", "9"}, "--players: 9 is out of range: it takes 2 to 8"},
+        {{"--players", "-3"}, "--players: -3 is out of range"},
+        {{"--players", "99999999999999999999"}, "--players: 99999999999999999999 is out of range"},
+        {{"--players", "three"}, "--players: 'three' is not a whole number"},
+        {{"--players", "3x"}, "--players: '3x' is not a whole number"},
+        {{"--players", " 3"}, "--players: ' 3' is not a whole number"},
+        {{"--players="}, "--players: '' is not a whole number"},
+        {{"--computer", "4", "--players", "3"}, "--computer: there is no wizard 4 in a game of 3 wizards"},
+        {{"--players", "3", "--computer", "2,4"}, "there is no wizard 4 in a game of 3 wizards"},
+        {{"--computer", "0"}, "there is no wizard 0 in a game of 8 wizards"},
+        {{"--computer", "99999999999999999999999999999"}, "there is no wizard 99999999999999999999999999999"},
+        {{"--computer", "2,1,2"}, "--computer: wizard 2 is named twice"},
+        {{"--computer", "1,,2"}, "--computer: '' is not a wizard's number"},
+        {{"--computer", "1,"}, "--computer: '' is not a wizard's number"},
+        {{"--computer", "x"}, "--computer: 'x' is not a wizard's number"},
+        {{"--computer", "1x"}, "--computer: '1x' is not a wizard's number"},
+        {{"--computer", "All"}, "--computer: 'All' is not a wizard's number"},
+        {{"--seed", "-1"}, "--seed: -1 is out of range: it takes 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "--seed: 4294967296 is out of range"},
+        {{"--seed", "12a"}, "--seed: '12a' is not a whole number"},
+        {{"--scale", "0"}, "--scale: 0 is out of range: it takes 1 to 4"},
+        {{"--scale", "5"}, "--scale: 5 is out of range: it takes 1 to 4"},
+        {{"--scale", "2x"}, "--scale: '2x' is not a whole number"},
+    };
+    for (const Bad& c : cases) {
+        std::string text;
+        for (const char* o : c.options)
+            text += std::string(o) + " ";
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parse(c.options), Asked::REFUSED);
+        const std::string said = optionfault;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+    }
+}
+
+// A seeded game's clock starts at the seed and moves on by one at each
+// reseed, so set-up and every fight replay, and fights still differ.
+TEST(Options, TheSeedIsTheClockOfEveryReseed)
+{
+    long (*const clock)() = clockseconds;
+    ASSERT_EQ(parse({"--seed", "4294967294"}), Asked::PLAY);
+    useoptions();
+    EXPECT_EQ(clockseconds, seededclock);
+    EXPECT_EQ(static_cast<unsigned>(clockseconds()), 4294967294u);
+    EXPECT_EQ(static_cast<unsigned>(clockseconds()), 4294967295u);
+    EXPECT_EQ(static_cast<unsigned>(clockseconds()), 0u);
+    // A new game of the same seed starts the clock again.
+    ASSERT_EQ(parse({"--seed", "4294967294"}), Asked::PLAY);
+    useoptions();
+    EXPECT_EQ(static_cast<unsigned>(clockseconds()), 4294967294u);
+    clockseconds = clock;
+
+    // Without a seed the clock stays the platform's.
+    ASSERT_EQ(parse({}), Asked::PLAY);
+    useoptions();
+    EXPECT_EQ(clockseconds, clock);
+}
+
+} // namespace
+
+// ---- The options in play ---------------------------------------------------
+
+namespace {
+
+int shown;
+std::function<void()> each;
+
+void onframe()
+{
+    ++shown;
+    if (each)
+        each();
+}
+
+std::vector<int> page()
+{
+    std::vector<int> pixels;
+    for (int row = 0; row < 480; row++)
+        for (int x = 0; x < 640; x++)
+            pixels.push_back(pagepixel(x, row));
+    return pixels;
+}
+
+int pixelsof(int colour)
+{
+    int n = 0;
+    for (int row = 0; row < 480; row++)
+        for (int x = 0; x < 640; x++)
+            n += pagepixel(x, row) == colour;
+    return n;
+}
+
+// A game set up as the entry does with these options, on the headless page.
+class Chosen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openheadless()) << graphfault;
+        clock = clockseconds;
+        shown = 0;
+        each = nullptr;
+        onshow = onframe;
+    }
+
+    void TearDown() override
+    {
+        each = nullptr;
+        clockseconds = clock;
+        closeheadless();
+    }
+
+    static void begin(std::initializer_list<const char*> options)
+    {
+        ASSERT_EQ(parse(options), Asked::PLAY) << optionfault;
+        useoptions();
+        deftables();
+        menu();
+        start();
+    }
+
+    // One pass of the main loop.
+    static void frame()
+    {
+        update();
+        point_workout();
+        display();
+        keypresses();
+    }
+
+    long (*clock)();
+};
+
+} // namespace
+
+TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
+{
+    for (int n = MINWIZ; n <= MAXWIZ; n++) {
+        SCOPED_TRACE(n);
+        const std::string count = std::to_string(n);
+        begin({"--players", count.c_str()});
+        ASSERT_EQ(players, n);
+        update();
+        point_workout();
+        display();
+        // Each figure's first ball, a disc in its colour, over its square; no
+        // trace of the wizards beyond the game's number.
+        for (int w = 0; w < MAXWIZ; w++) {
+            if (w < n) {
+                EXPECT_EQ(wizx[w], STARTS[n - MINWIZ][w].x) << "wizard " << w;
+                EXPECT_EQ(wizy[w], STARTS[n - MINWIZ][w].y) << "wizard " << w;
+                cwiz = w;
+                wiz3d();
+                EXPECT_EQ(pagepixel(cirx[0], scaley(ciry[0])), col[w]) << "wizard " << w;
+            } else {
+                EXPECT_EQ(pixelsof(col[w]), 0) << "wizard " << w << " is drawn";
+            }
+        }
+        // The turn goes round the n wizards and back to the first.
+        EXPECT_EQ(turn, 0);
+        for (int k = 1; k <= n; k++) {
+            queuekey(keycode::TAB, '\t');
+            frame();
+            ASSERT_EQ(turn, k % n);
+            EXPECT_EQ(curx, STARTS[n - MINWIZ][k % n].x);
+            EXPECT_EQ(cury, STARTS[n - MINWIZ][k % n].y);
+        }
+    }
+}
+
+namespace {
+
+// What a seeded game showed: the status screen of wizard 0, then the board
+// after it walked seven squares onto wizard 1 and fought.
+struct Seen {
+    std::vector<int> status, after;
+    std::vector<int> ratings;
+    int rolls[2], defence1, gone1, wizard0x;
+};
+
+void replay(const char* dice, Seen& seen)
+{
+    ASSERT_EQ(parse({"--seed", dice}), Asked::PLAY) << optionfault;
+    useoptions();
+    deftables();
+    menu();
+    start();
+    for (int w = 0; w < MAXWIZ; w++)
+        seen.ratings.insert(seen.ratings.end(), {wizatt[w], wizdef[w]});
+    update();
+    point_workout();
+    display();
+
+    // The status screen, taken as it is shown; a key then closes it.
+    each = [&] {
+        seen.status = page();
+        queuekey(keycode::L, 'l');
+    };
+    queuekey(keycode::I, 'i');
+    keypresses();
+    ASSERT_EQ(pagepixel(20, 20), BLUE) << "no status screen";
+
+    each = [] {
+        if (moving == 1 && done < 7)
+            queuekey(keycode::D, 'd');
+    };
+    update();
+    point_workout();
+    display();
+    queuekey(keycode::S, 's');
+    keypresses();
+    each = nullptr;
+    ASSERT_EQ(turn, 1) << "the walk did not end in a fight";
+    update();
+    point_workout();
+    display();
+    seen.after = page();
+    seen.rolls[0] = fightadd1;
+    seen.rolls[1] = fightadd2;
+    seen.defence1 = wizdef[1];
+    seen.gone1 = gone[1];
+    seen.wizard0x = wizx[0];
+}
+
+} // namespace
+
+TEST_F(Chosen, ASeededGameReplays)
+{
+    Seen first, again, other;
+    replay("20260101", first);
+    replay("20260101", again);
+    replay("4242", other);
+    ASSERT_EQ(first.status.size(), 640u * 480u);
+    EXPECT_EQ(first.ratings, again.ratings);
+    EXPECT_TRUE(first.status == again.status) << "the status screens differ";
+    EXPECT_TRUE(first.after == again.after) << "the boards after the walk differ";
+    EXPECT_EQ(first.rolls[0], again.rolls[0]);
+    EXPECT_EQ(first.rolls[1], again.rolls[1]);
+    EXPECT_EQ(first.defence1, again.defence1);
+    EXPECT_EQ(first.gone1, again.gone1);
+    EXPECT_EQ(first.wizard0x, again.wizard0x);
+
+    // The fight reseeded from the seed moved on by one, the set-up's reseed.
+    std::srand(20260102u);
+    const int r1 = std::rand() % 15;
+    EXPECT_EQ(first.rolls[0], r1);
+    EXPECT_EQ(first.rolls[1], std::rand() % 15);
+
+    // Another seed is another game, down to the status screen.
+    EXPECT_NE(first.ratings, other.ratings);
+    EXPECT_FALSE(first.status == other.status && first.after == other.after);
+}
