@@ -4,11 +4,13 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/scene.h"
 #include "tests/soak/invariants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -41,6 +43,11 @@ void onframe()
     }
     if (shown > FRAMELIMIT) {
         overran = true;
+        // Escape could not end it either: stop rather than hang.
+        if (shown > FRAMELIMIT + 1000) {
+            std::fprintf(stderr, "the game ran on after Escape for 1000 frames\n");
+            std::abort();
+        }
         if (queuedkeys() == 0)
             queuekey(keycode::ESC, 27);
         return;
@@ -95,6 +102,26 @@ struct Tally {
     }
 };
 
+// Whether the figures are ordered far to near as they stand now, ties to the
+// lower index, and the cursor square is projected where the cursor is now.
+bool orderedfartonear()
+{
+    wizpos();
+    int want[MAXWIZ];
+    for (int i = 0; i < MAXWIZ; i++)
+        want[i] = i;
+    std::stable_sort(want, want + MAXWIZ, [](int a, int b) { return placey[a] < placey[b]; });
+    return std::equal(want, want + MAXWIZ, order);
+}
+
+bool cursorwhereitis()
+{
+    int drawn[8];
+    std::copy(curs, curs + 8, drawn);
+    cursor();
+    return std::equal(drawn, drawn + 8, curs);
+}
+
 // Every wizard in turn walks to the nearest living wizard and fights it.
 // Each fight's rolls are known before the step that starts it: the clock's
 // next second, replayed.
@@ -105,6 +132,11 @@ public:
 
     void frame()
     {
+        // Each frame of the main loop orders and places what it draws afresh.
+        if (moving == 0 && leave == 0) {
+            tally.check(orderedfartonear(), "the figures are not drawn far to near");
+            tally.check(cursorwhereitis(), "the cursor square is not drawn at the cursor");
+        }
         if (leave == 1) {
             // The victory screen runs until a key waits.
             ++victoryshows;
@@ -233,6 +265,10 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
     EXPECT_TRUE(opening.atzoom100);
     EXPECT_TRUE(opening.firstname);
     EXPECT_TRUE(opening.hidden);
+    // The title panel of the last frame: (0, 0) to (210, 30), outlined in white.
+    EXPECT_EQ(count(210, 0, 210, scaley(30), WHITE), scaley(30) + 1) << "the panel's right side";
+    EXPECT_EQ(count(0, scaley(30), 210, scaley(30), WHITE), 211) << "the panel's bottom side";
+    EXPECT_EQ(count(200, 1, 209, scaley(30) - 1, LIGHTRED), 10 * (scaley(30) - 1)) << "the panel's fill";
 
     // The set-up as the first frame of play found it: the ratings rolled from
     // the set-up's second, one pair rolled again for matching its predecessor's.

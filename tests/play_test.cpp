@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -19,14 +20,20 @@ int shown;
 std::function<void()> each;
 
 // More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang.
+// stopped with Escape, so a fault shows as a failure rather than a hang. One
+// that Escape cannot end either stops the test program.
 constexpr int RUNAWAY = 2000;
+constexpr int ENDLESS = RUNAWAY + 1000;
 bool ranaway;
 
 void onframe()
 {
     if (++shown > RUNAWAY) {
         ranaway = true;
+        if (shown > ENDLESS) {
+            std::fprintf(stderr, "a frame loop ran on after Escape for %d frames\n", ENDLESS - RUNAWAY);
+            std::abort();
+        }
         if (queuedkeys() == 0)
             queuekey(keycode::ESC, 27);
         return;
@@ -92,6 +99,7 @@ TEST_F(Play, CursorModeMovesOneSquareAndStopsAtTheEdges)
         {5, 5, keycode::C, 15, 5},        {5, 5, keycode::Q, 5, 15},     {145, 5, keycode::C, 145, 5},
         {15, 15, keycode::Z, 5, 5},       {75, 75, keycode::W, 75, 85},  {75, 75, keycode::X, 75, 65},
         {75, 75, keycode::A, 65, 75},     {75, 75, keycode::D, 85, 75},  {145, 75, keycode::D, 145, 75},
+        {135, 135, keycode::E, 145, 145}, {15, 75, keycode::A, 5, 75},   {75, 15, keycode::X, 75, 5},
     };
     // The cursor never drags the view along, even under the action camera.
     actioncam = 1;
@@ -124,7 +132,7 @@ TEST_F(Play, WizardModeStepsCountAndStopAtTheEdges)
         {5, 75, keycode::Z, 5, 65, 1},      {75, 75, keycode::E, 85, 85, 2},    {75, 75, keycode::Z, 65, 65, 2},
         {75, 75, keycode::X, 75, 65, 1},    {145, 145, keycode::E, 145, 145, 0}, {5, 145, keycode::Q, 5, 145, 0},
         {5, 145, keycode::E, 15, 145, 1},   {145, 5, keycode::C, 145, 5, 0},    {145, 75, keycode::D, 145, 75, 0},
-        {15, 5, keycode::A, 5, 5, 1},       {145, 135, keycode::W, 145, 145, 1},
+        {15, 5, keycode::A, 5, 5, 1},       {145, 135, keycode::W, 145, 145, 1}, {135, 15, keycode::C, 145, 5, 2},
     };
     for (const auto& c : cases) {
         cmode = 2;
@@ -428,6 +436,22 @@ TEST_F(Play, ActionCameraSwitchIgnoresTheZoomLimits)
     EXPECT_LE(zoom, 500.0f);
     EXPECT_GE(zoom, 492.0f);
     EXPECT_EQ(moving, 0);
+}
+
+TEST_F(Play, SwitchingTheCameraOnGlidesToTheCurrentWizard)
+{
+    // Wizard 1 at (145, 145) lies far from the centre of the zoomed view.
+    turn = 1;
+    std::vector<float> zooms;
+    each = [&] { zooms.push_back(zoom); };
+    press(keycode::F1);
+    ASSERT_GT(zooms.size(), 10u) << "no glide after the zoom";
+    EXPECT_EQ(zooms[9], 300.0f);
+    wizpos();
+    const int dx = hmaxx - placex[1], dy = hmaxy - placey[1];
+    EXPECT_LE(dx * dx + dy * dy, 8 * 8) << "the glide ends within a step of the wizard";
+    EXPECT_LE(zoom, 300.0f);
+    EXPECT_GE(zoom, 292.0f);
 }
 
 TEST_F(Play, ActionCameraSwitchInsideAPhaseKeepsItGoing)
@@ -953,15 +977,17 @@ TEST_F(Play, MeetingAWizardFightsOnceAndEndsThePhase)
 
 TEST_F(Play, DeadWizardIsNotMet)
 {
+    // Wizard 1 lies dead one step below: the walk goes over it and on.
     gone[1] = 1;
     wizx[1] = 75;
     wizy[1] = 135;
-    each = [] { queuekey(shown == 1 ? keycode::X : keycode::TAB, 0); };
+    each = [] { queuekey(shown <= 2 ? keycode::X : keycode::TAB, 0); };
     update();
     press(keycode::S);
     EXPECT_EQ(wizx[0], 75);
-    EXPECT_EQ(wizy[0], 135);
-    EXPECT_EQ(done, moves) << "ended by Tab, not by a fight";
+    EXPECT_EQ(wizy[0], 125);
+    EXPECT_EQ(shown, 4) << "a fight or a death among the phase's four frames";
+    EXPECT_EQ(done, moves) << "ended by Tab";
     EXPECT_EQ(turn, 2);
 }
 
