@@ -1,21 +1,60 @@
 #!/usr/bin/env bash
-# Builds the figure file fuzzer with clang (ASan and UBSan) in build-fuzz and
-# runs it for a bounded time over a copy of the seed corpus. Exits non-zero
-# when the fuzzer finds a crash; the crashing input is left in
-# build-fuzz/fuzz/artifacts. Usage: tools/fuzz.sh [seconds, default 60]
+# Builds the fuzz targets with clang (ASan and UBSan) in build-fuzz and runs
+# each of them for a bounded time, side by side, over a copy of its seed
+# corpus: fuzz_NAME starts from tests/corpus/NAME/. Exits non-zero when a
+# fuzzer finds a crash, a leak or a hang; the input is left in
+# build-fuzz/fuzz/NAME/artifacts.
+# Usage: tools/fuzz.sh [seconds each, default 60] [fuzz_NAME ...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
+shift || true
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target fuzz_figures -j"$(nproc)"
+
+# Every fuzz target the build defines, unless some are named.
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  mapfile -t targets < <(cmake --build "$build" --target help | grep -oE '\bfuzz_[A-Za-z0-9_]+' | sort -u)
+fi
+if ((${#targets[@]} == 0)); then
+  echo "fuzz: the clang build defines no fuzz target" >&2
+  exit 1
+fi
+for target in "${targets[@]}"; do
+  if [[ ! -d "$root/tests/corpus/${target#fuzz_}" ]]; then
+    echo "fuzz: $target has no seed corpus in tests/corpus/${target#fuzz_}/" >&2
+    exit 1
+  fi
+done
+cmake --build "$build" --target "${targets[@]}" wizdata -j"$(nproc)"
 
 # The working corpus grows across runs; the seeds in the tree stay as they are.
-corpus="$build/fuzz/corpus"
-artifacts="$build/fuzz/artifacts"
-mkdir -p "$corpus" "$artifacts"
-cp "$root"/tests/corpus/figures/* "$corpus"/
+pids=()
+for target in "${targets[@]}"; do
+  work="$build/fuzz/${target#fuzz_}"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp "$root/tests/corpus/${target#fuzz_}"/* "$work/corpus"/
+  echo "fuzz: $target for $seconds s"
+  # The targets read the game's data files from the build folder, as the game does.
+  (cd "$build" && timeout -k 10 $((seconds + 120)) "$build/tests/$target" \
+    -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1) &
+  pids+=("$!")
+done
 
-exec "$build/tests/fuzz_figures" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$corpus"
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[i]}"
+  log="$build/fuzz/${target#fuzz_}/log"
+  if wait "${pids[i]}"; then
+    runs="$(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo '?')"
+    echo "fuzz: $target clean after $runs runs"
+  else
+    status=1
+    echo "fuzz: $target FAILED; its output:" >&2
+    tail -60 "$log" >&2
+  fi
+done
+exit "$status"
