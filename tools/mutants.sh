@@ -260,6 +260,18 @@ fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * b
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
 fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
+# ---- The figure file -------------------------------------------------------------
+fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'
+fault figure-6-sticks game/figurefile.cpp - 's < 0 || s > MAXSTICKS' 's < 0 || s >= MAXSTICKS'
+fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(b < 0 || b > f.count)'
+fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
+fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
+
+# ---- The frame ---------------------------------------------------------------------
+fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
+fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
+fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
+
 # ---- Running the table ---------------------------------------------------------
 
 copies=$(( $(nproc) / 2 ))
@@ -394,7 +406,8 @@ plant() {
         local by
         by=$(grep -m1 -oE '^\[  FAILED  \] [A-Za-z0-9_./]+|[0-9]+ - window\.[A-Za-z0-9_.]+' "$log" |
           sed -E 's/^\[  FAILED  \] //; s/^[0-9]+ - //' || true)
-        verdict="caught by ${by:-a crash (status $status)}"
+        [[ -n "$by" ]] || by="a stop (status $status): $(grep -v -e '^\s*$' -e 'mutants.sh: line' "$log" | tail -1)"
+        verdict="caught by $by"
       fi
     fi
   fi
