@@ -315,6 +315,13 @@ if len(sys.argv) == 4:
 EOF
 }
 
+# Each fault is claimed and reported by its name, so no two may share one.
+mapfile -t twice < <(printf '%s\n' "${ids[@]}" | sort | uniq -d)
+if ((${#twice[@]})); then
+  echo "mutants: faults named twice in the table: ${twice[*]}" >&2
+  exit 2
+fi
+
 picked=()
 for k in "${!ids[@]}"; do
   if ((${#only[@]})); then
@@ -349,6 +356,7 @@ for k in "${picked[@]}"; do
   if why=$(substitute "$work/pristine/${files[k]}" "${froms[k]}" "${tos[k]}" check 2>&1); then
     valid+=("$k")
   else
+    why="${why//"$work/pristine/"/}"
     echo "mutants: ERROR ${ids[k]}: $why" >&2
     echo "error: $why" >"$work/results/${ids[k]}"
     broken=1
