@@ -103,7 +103,7 @@ void readfigures()
         f.count = num[cwiz];
         std::memcpy(f.sticks, ballz[cwiz], sizeof f.sticks);
 
-        std::FILE* file = std::fopen(FIGUREFILE, "r");
+        std::FILE* file = std::fopen(datapath(FIGUREFILE), "r");
         if (!file) {
             figurefault = refuse("cannot be opened (%s)", std::strerror(errno));
             return;

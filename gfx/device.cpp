@@ -4,11 +4,19 @@
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
 
+#include <xalleg.h>
+#include <wizicon.xpm>
+
+// The X window icon, as Allegro's manual declares it; no header does.
+extern "C" void* allegro_icon;
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 BITMAP* buffer;
 std::atomic<int> TimingVar;
@@ -29,6 +37,29 @@ std::atomic<bool> closepressed;
 char faultline[200];
 
 void closebutton() { closepressed = true; }
+
+// The sound libraries report every device they try on standard error, about
+// eight lines of ALSA's on a machine without a sound card. Their search is
+// kept off the terminal; the game says in one line of its own when it stays
+// silent.
+void installsound()
+{
+    std::fflush(stderr);
+    const int terminal = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool quiet = terminal >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0;
+    if (sink >= 0)
+        close(sink);
+    const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
+    if (quiet)
+        dup2(terminal, STDERR_FILENO);
+    if (terminal >= 0)
+        close(terminal);
+    // Without a device Allegro settles for its silent driver and calls that
+    // success; the reason is what the last driver it tried left behind.
+    if (!installed || !digi_driver || digi_driver->id == DIGI_NONE)
+        std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
+}
 
 void releasepage()
 {
@@ -91,6 +122,11 @@ void TimingProc() { TimingVar++; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
+    // The game's own window icon and class, so that a desktop tells it from
+    // other Allegro programs and matches it to its menu entry. Allegro makes
+    // its window when it starts, and takes both then.
+    allegro_icon = const_cast<char**>(wizicon_xpm);
+    xwin_set_window_name("wizboard", "wizboard");
     if (allegro_init() != 0) {
         fail(*allegro_error ? "Allegro cannot start" : "Allegro cannot start (is there an X display?)",
              allegro_error);
@@ -102,8 +138,7 @@ void initgraph(int*, int*, const char*)
         return;
     }
     // Without a sound device the game runs silent; that is no failure.
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
-        std::fprintf(stderr, "wizboard: no sound (%s)\n", allegro_error);
+    installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
         fail("the 640 by 480 window cannot be opened", allegro_error);
         return;

@@ -19,7 +19,7 @@ std::vector<unsigned char> readfontfile(const char*& why)
 {
     constexpr long LIMIT = 16L << 20;
     std::vector<unsigned char> bytes;
-    std::FILE* f = std::fopen("font.dat", "rb");
+    std::FILE* f = std::fopen(datapath("font.dat"), "rb");
     if (!f) {
         why = "font.dat cannot be opened";
         return bytes;
@@ -48,7 +48,7 @@ bool loadfont()
         fail(why, nullptr);
         return false;
     }
-    fontstore = load_datafile("font.dat");
+    fontstore = load_datafile(datapath("font.dat"));
     if (!fontstore) {
         fail("font.dat cannot be loaded as an Allegro datafile", nullptr);
         return false;

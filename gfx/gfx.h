@@ -79,16 +79,22 @@ void fillpoly(int count, const int* points);         // filled, outlined and clo
 void drawpoly(int count, const int* points);         // outline, not closed
 void outtextxy(int x, int y, const char* text);      // text as it stands, no format
 
-// Why a datafile's bytes would be unsafe for Allegro's loader, or null when its
-// structure holds and its first object is a font.
-const char* datafilefault(const unsigned char* bytes, std::size_t size);
-
 // ---- Tone and chance -------------------------------------------------------
 
 void sound(int frequency);       // a tone of frequency / 2 Hz
 void nosound();                  // the tone silenced
 void randomize();                // seeds the generator from the clock
 int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
+
+// ---- Data files ----------------------------------------------------------
+
+// The file to open for a data file's name: the working directory's when it has
+// one, else the installed game's data folder's, else the name as it is.
+const char* datapath(const char* name);
+
+// Why a datafile's bytes would be unsafe for Allegro's loader, or null when its
+// structure holds and its first object is a font.
+const char* datafilefault(const unsigned char* bytes, std::size_t size);
 
 // ---- Without a window, for tests and tools ---------------------------------
 

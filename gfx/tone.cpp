@@ -41,7 +41,8 @@ void starttone()
     SquareWave.loop_start = 0;
     SquareWave.loop_end = TONELEN;
     SquareWave.data = wave;
-    play_sample(&SquareWave, 255, 128, 1000, 1);
+    // Silent until the first sound, as after nosound.
+    play_sample(&SquareWave, 0, 128, 1000, 1);
     toneplaying = true;
 }
 
@@ -61,10 +62,13 @@ void sound(int frequency)
         adjust_sample(&SquareWave, 255, 128, frequency * 1000, 1);
 }
 
+// Volume 0 rather than a slow rate: a voice that barely moves holds one level
+// of the wave, a step at every change, while at volume 0 the mixer adds
+// nothing. The next sound turns it up again.
 void nosound()
 {
     if (toneplaying)
-        adjust_sample(&SquareWave, 255, 128, 1000, 1);
+        adjust_sample(&SquareWave, 0, 128, 1000, 1);
 }
 
 void randomize() { std::srand(static_cast<unsigned>(clockseconds())); }

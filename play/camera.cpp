@@ -3,6 +3,7 @@
 
 #include "play/play.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,7 @@ void find()
     addx = k * (dx / 100);
     temped = 0;
     oldzoom = static_cast<int>(zoom);
+    const float startzoom = zoom;
 
     do {
         acr += addx;
@@ -63,12 +65,18 @@ void find()
         re_calc();
         update();
         newang();
+        // Drawn from here, not the main loop: the figures' order as they stand.
+        zbufs();
         display();
         if (leave == 1)
             break;
         temped += step;
     } while (temped < dist);
 
+    // The dip comes back up to 8 short of where it began; a game's hand-overs
+    // would add that up until the board all but vanished.
+    zoom = startzoom;
+    newang();
     moving = oldmoving[0];
 }
 
@@ -87,8 +95,13 @@ void changeview()
         zoom += zoomstep;
         re_calc();
         newang();
+        zbufs();
         display();
     }
+    // The animation may pass the zoom keys' limits, but must not stay beyond
+    // them: below 0 the board would turn over, the figures hanging under it.
+    zoom = std::clamp(zoom, MINZOOM, MAXZOOM);
+    newang();
     if (actioncam == 1)
         find();
     moving = oldmoving[1];

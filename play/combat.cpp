@@ -92,6 +92,10 @@ void winner()
     leave = 1;
     randomize();
     const char* const name = wizname(winnerbloke);
+    // Keys pressed in the last fight or its death came before this screen:
+    // only a key pressed once it shows ends it.
+    while (bioskey(1) != 0)
+        bioskey(0);
 
     // Nothing clears the page: the names pile up over the last board picture.
     do {

@@ -45,7 +45,7 @@ void step(int& coord, int by)
 void up()
 {
     changed = 0;
-    if (cmode == 0 && zoom < 1000)
+    if (cmode == 0 && zoom < MAXZOOM)
         zoomby(+1);
     if (cmode == 1 && changed != 1 && cury <= 135) {
         cury += 10;
@@ -58,7 +58,7 @@ void up()
 void down()
 {
     changed = 0;
-    if (cmode == 0 && zoom > 30)
+    if (cmode == 0 && zoom > MINZOOM)
         zoomby(-1);
     if (cmode == 1 && changed != 1 && cury > 14) {
         cury -= 10;

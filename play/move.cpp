@@ -14,6 +14,8 @@ void move()
         collision_detect();
         if (leave == 1)
             break;
+        // The walker passes others: who stands in front changes on the way.
+        zbufs();
         display();
     } while (done < moves && leave != 1);
     collision_detect();

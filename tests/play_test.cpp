@@ -432,9 +432,8 @@ TEST_F(Play, ActionCameraSwitchIgnoresTheZoomLimits)
     ASSERT_GE(zooms.size(), 10u);
     EXPECT_EQ(std::vector<float>(zooms.begin(), zooms.begin() + 10),
               (std::vector<float>{320, 340, 360, 380, 400, 420, 440, 460, 480, 500}));
-    // Whatever glide follows ends at most 8 below where it began.
-    EXPECT_LE(zoom, 500.0f);
-    EXPECT_GE(zoom, 492.0f);
+    // Whatever glide follows ends where it began.
+    EXPECT_EQ(zoom, 500.0f);
     EXPECT_EQ(moving, 0);
 }
 
@@ -732,12 +731,15 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
 {
     const long second = lastfight();
     ASSERT_NE(second, 0);
-    // Pressed during the fight: still waiting when the victory loop first asks.
+    // Pressed during the fight: dropped as the victory screen starts. The key
+    // pressed while its first pass shows ends it after that pass.
     queuekey(keycode::W, 'w');
     int victoryshows = 0;
     std::vector<int> page;
     each = [&] {
         victoryshows += leave == 1;
+        if (victoryshows == 1)
+            queuekey(keycode::W, 'w');
         page = snapshot();
     };
     collision();

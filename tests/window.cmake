@@ -4,9 +4,18 @@ find_program(WIZ_PYTHON3 python3)
 find_program(WIZ_XVFB Xvfb)
 find_program(WIZ_XDOTOOL xdotool)
 find_program(WIZ_XWD xwd)
-find_program(WIZ_XDPYINFO xdpyinfo)
 
-if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD AND WIZ_XDPYINFO)
+# The frozen clock of the played games (harness/rolls.py): a preload library
+# that replaces time() alone, in the build folder under a name the harness
+# knows. No sanitizer: it is preloaded into processes that have none, and a
+# sanitizer build's game has its runtime already.
+add_library(wizfrozentime SHARED ${CMAKE_CURRENT_SOURCE_DIR}/harness/frozentime.cpp)
+set_target_properties(wizfrozentime PROPERTIES
+  OUTPUT_NAME wizfrozentime LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(wizfrozentime PRIVATE -fno-sanitize=all)
+target_link_options(wizfrozentime PRIVATE -fno-sanitize=all)
+
+if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
 
   # wiz_window_test(NAME SCRIPT [UNITTEST_NAME]): one CTest test per scenario,
@@ -32,15 +41,26 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD AND WIZ_XDPYINFO)
   function(wiz_play_test name case)
     add_test(NAME window.play.${name}
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/play_test.py ${CMAKE_BINARY_DIR} ${case})
-    # The frozen clock is a preload library built with the project's compiler.
-    set_tests_properties(window.play.${name} PROPERTIES
-      TIMEOUT 600 LABELS window ENVIRONMENT "WIZ_CC=${CMAKE_CXX_COMPILER}")
+    set_tests_properties(window.play.${name} PROPERTIES TIMEOUT 600 LABELS window)
   endfunction()
 
   wiz_play_test(whole_game WholeGame.test_seven_kills_then_the_victory_screen)
   wiz_play_test(status_ratings StatusScreen.test_ratings_of_the_frozen_seed)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
+
+  # Mended faults of play and sound (harness/mends_test.py): F1 off at the zoom
+  # floor, a key in the last death before the victory screen, and what the
+  # terminal gets about sound with and without a device.
+  wiz_window_test(mends.camera_off_at_the_zoom_floor mends_test.py
+                  ZoomFloor.test_camera_off_at_the_zoom_floor_leaves_the_floors_view)
+  wiz_window_test(mends.key_in_the_last_death mends_test.py
+                  VictoryWait.test_key_in_the_last_death_leaves_the_victory_screen_standing)
+  set_tests_properties(window.mends.key_in_the_last_death PROPERTIES
+    TIMEOUT 600 ENVIRONMENT "WIZ_CC=${CMAKE_CXX_COMPILER}")
+  wiz_window_test(mends.sound_lines_without_a_card mends_test.py
+                  SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
+  wiz_window_test(mends.sound_lines_with_a_device mends_test.py SoundLines.test_with_a_sound_device_nothing)
 else()
-  message(STATUS "Window tests left out: python3, Xvfb, xdotool, xwd or xdpyinfo not found")
+  message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

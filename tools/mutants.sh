@@ -59,8 +59,8 @@ fault key-old-square play/keys.cpp - $'    oldy = wizy[turn];\n' ''
 #   $'oldx = wizx[turn];\n    oldy = wizy[turn];\n    if (bioskey(1) == 0)\n        return;'
 
 # ---- The direction handlers in the three control modes ----------------------
-fault zoom-top play/keys.cpp - 'if (cmode == 0 && zoom < 1000)' 'if (cmode == 0 && zoom <= 1000)'
-fault zoom-bottom play/keys.cpp - 'if (cmode == 0 && zoom > 30)' 'if (cmode == 0 && zoom > 32)'
+fault zoom-top play/keys.cpp - 'if (cmode == 0 && zoom < MAXZOOM)' 'if (cmode == 0 && zoom <= MAXZOOM)'
+fault zoom-bottom play/keys.cpp - 'if (cmode == 0 && zoom > MINZOOM)' 'if (cmode == 0 && zoom >= MINZOOM)'
 fault zoom-step play/keys.cpp - 'zoom += static_cast<float>(sign * 2 * adder);' 'zoom += static_cast<float>(sign * adder);'
 fault turn-way play/keys.cpp - $'if (cmode == 0)\n        turnby(+1);' $'if (cmode == 0)\n        turnby(-1);'
 fault cursor-top play/keys.cpp - 'cury <= 135' 'cury < 135'
@@ -95,7 +95,8 @@ fault handover-glides-in-place play/turn.cpp - $'if (i != before)\n        find(
 fault move-off-own-square play/move.cpp - $'    if (crswiz != turn)\n        return;\n' ''
 fault move-mode play/move.cpp - 'cmode = 2;' 'cmode = 1;'
 fault move-allowance play/move.cpp - '} while (done < moves && leave != 1);' '} while (done < moves - 1 && leave != 1);'
-fault move-escape-frame play/move.cpp - $'if (leave == 1)\n            break;\n        display();' 'display();'
+fault move-escape-frame play/move.cpp - $'        if (leave == 1)\n            break;\n        // The walker' '        // The walker'
+fault move-depth-order play/move.cpp - $'zbufs();\n        display();' 'display();'
 fault move-ends-in-cursor-mode play/move.cpp - $'cmode = 1;\n    moving = 0;' $'cmode = 0;\n    moving = 0;'
 fault move-moving-stays play/move.cpp - $'moving = 0;\n    change_turn();' 'change_turn();'
 fault move-no-handover play/move.cpp - $'moving = 0;\n    change_turn();' 'moving = 0;'
@@ -154,6 +155,7 @@ fault victory-y-before-x play/combat.cpp - \
   $'const int px = std::rand() % maxx;\n            const int py = std::rand() % maxy;' \
   $'const int py = std::rand() % maxy;\n            const int px = std::rand() % maxx;'
 fault victory-until-key play/combat.cpp - '} while (bioskey(1) == 0);' '} while (bioskey(1) != 0);'
+fault victory-old-keys-end-it play/combat.cpp - $'    while (bioskey(1) != 0)\n        bioskey(0);\n' ''
 # Equivalent: naming the wizard whose turn it is. At the victory the attacker
 # of the last fight is the one wizard alive, and so the highest index alive.
 #   'wizname(winnerbloke)'  ->  'wizname(turn)'
@@ -170,13 +172,17 @@ fault glide-floor play/camera.cpp - 'else if (zoom > 10)' 'else if (zoom > 14)'
 fault glide-dip play/camera.cpp - 'zoom += step * 0.5f;' 'zoom += step;'
 fault glide-back-too-far play/camera.cpp - 'oldzoom = static_cast<int>(zoom);' 'oldzoom = static_cast<int>(zoom) + 4;'
 fault glide-shows-cursor play/camera.cpp - $'oldmoving[0] = moving;\n    moving = 1;' 'oldmoving[0] = moving;'
-fault glide-moving-lost play/camera.cpp - $'} while (temped < dist);\n\n    moving = oldmoving[0];' $'} while (temped < dist);\n\n    moving = 0;'
+fault glide-moving-lost play/camera.cpp - $'newang();\n    moving = oldmoving[0];' $'newang();\n    moving = 0;'
+fault glide-zoom-not-restored play/camera.cpp - $'    zoom = startzoom;\n' ''
+fault glide-depth-order play/camera.cpp - $'zbufs();\n        display();\n        if (leave == 1)' $'display();\n        if (leave == 1)'
 fault switch-zoom-in play/camera.cpp - 'float zoomstep = 20;' 'float zoomstep = 25;'
 fault switch-zoom-out play/camera.cpp - 'zoomstep = -20;' 'zoomstep = -10;'
 fault switch-home play/camera.cpp - $'        acr = 0;\n' ''
 fault switch-frames play/camera.cpp - 'for (temp[3] = 0; temp[3] < 10; temp[3]++) {' 'for (temp[3] = 0; temp[3] < 9; temp[3]++) {'
 fault switch-no-glide play/camera.cpp - $'if (actioncam == 1)\n        find();' ''
 fault switch-moving-lost play/camera.cpp - 'moving = oldmoving[1];' 'moving = 0;'
+fault switch-past-the-limits play/camera.cpp - $'    zoom = std::clamp(zoom, MINZOOM, MAXZOOM);\n' ''
+fault switch-depth-order play/camera.cpp - $'zbufs();\n        display();\n    }' $'display();\n    }'
 # Equivalent: the glide's own stop on leave. Nothing sets leave during a
 # glide, whose frames read no keys; the close button ends the process at once.
 #   $'if (leave == 1)\n            break;\n        temped += step;'  ->  'temped += step;'
@@ -259,6 +265,10 @@ fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1)
 fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
 fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+
+# ---- The tone ------------------------------------------------------------------
+fault tone-pitch gfx/tone.cpp '^tone_pitch$' 'frequency * 1000, 1);' 'frequency * 900, 1);'
+fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'adjust_sample(&SquareWave, 0, 128, 1000, 1);' 'adjust_sample(&SquareWave, 255, 128, 1000, 1);'
 
 # ---- The figure file -------------------------------------------------------------
 fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'

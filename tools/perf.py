@@ -31,10 +31,10 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
-from harness import BINARY, Game, Shot, VirtualDisplay, row, wait_until  # noqa: E402
+from harness import (BINARY, COLOUR, Game, Shot, VirtualDisplay, row, starts,  # noqa: E402
+                     use_build, wait_until)
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-GREEN, WHITE = 2, 15
 
 # The opening view (angle 269, zoom 100, centre 319,174): board corners for
 # board positions (0,0), (150,0), (150,150), as the first-frame scenario has them.
@@ -54,14 +54,15 @@ def board_point(u, v):
 
 def first_frame(shot):
     """The play screen's border and board: the first frame has been shown."""
-    return shot.at(0, 0) == WHITE and shot.at(*BOARD_CENTRE) == GREEN
+    return shot.at(0, 0) == COLOUR["WHITE"] and shot.at(*BOARD_CENTRE) == COLOUR["GREEN"]
 
 
 def play_ready(shot):
-    """The white cursor square beside wizard 0's figure on (75, 145): the
-    opening animation hides it, the main loop's first frame draws it."""
-    x, y = board_point(77.5, 145)
-    return first_frame(shot) and shot.colour(int(x), row(int(y))) == WHITE
+    """The white cursor square beside wizard 0's figure on its starting
+    square: the opening animation hides it, the main loop's first frame draws it."""
+    u, v = starts()[0]
+    x, y = board_point(u + 2.5, v)
+    return first_frame(shot) and shot.colour(int(x), row(int(y))) == COLOUR["WHITE"]
 
 
 def stat_fields(stat_path):
@@ -301,6 +302,7 @@ def main():
     build = os.path.abspath(args.build)
     if not os.path.exists(os.path.join(build, BINARY)):
         sys.exit("perf.py: no %s in %s; build the game first" % (BINARY, build))
+    use_build(build)
 
     print("wizboard in a real window: Xvfb 800x600x24, %s (%s build)" % (build, build_type(build)))
     w = window_run(build, args.idle)

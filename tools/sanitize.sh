@@ -26,19 +26,7 @@ export ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1:strict_init_ord
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 
 status=0
-# The window tests time real frames and sounds, and the sanitizers slow the
-# game down: one that fails beside a full load is run again on its own, and
-# passes only if it then does. Its name is shown either way.
-if ! ctest --test-dir "$build" --output-on-failure -j"$(nproc)"; then
-  failed="$(sed 's/^[0-9]*:/  /' "$build/Testing/Temporary/LastTestsFailed.log")"
-  echo "sanitize: running the failed tests again, one at a time"
-  if ctest --test-dir "$build" --output-on-failure --rerun-failed; then
-    echo "sanitize: these failed beside the others and passed alone:"
-    echo "$failed"
-  else
-    status=1
-  fi
-fi
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=1
 
 for program in wiztests wizprobetests; do
   echo "sanitize: $program with leak checking"

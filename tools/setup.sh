@@ -23,6 +23,7 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils xauth imagemagick
   python3
   clang libclang-rt-14-dev valgrind
+  desktop-file-utils appstream lintian groff-base man-db dpkg-dev file
 )
 
 case "$purpose" in

@@ -18,14 +18,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 
 work="$(mktemp -d)"
-xvfb=""
-game=""
-cleanup() {
-  [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # A distinct exit code for memcheck's findings, so that a test that fails on
 # its own (exit 1) is not taken for one.
@@ -51,68 +44,62 @@ if ((rc != 0 && rc != memcheck_error)); then
 fi
 
 # The real window: start, a walk, the view keys, the status screen, Escape.
-# Xvfb picks a free display itself and says which through the fifo.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 30 number <"$work/display"
-export DISPLAY=":$number"
-unset XAUTHORITY
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "valgrind: Xvfb on $DISPLAY does not answer"
-  exit 1
-fi
-echo "valgrind: the game in a window on display $DISPLAY"
+# Its arguments are the memcheck command. It runs on a display of its own
+# (tests/harness/xvfb.py), fails when the game does not end as it should, and
+# leaves memcheck's findings to vgcheck.py below.
+window_session() {
+  local game="" window="" rc=0 failed=0
+  trap '[[ -n "$game" ]] && kill "$game" 2>/dev/null' EXIT
+  echo "valgrind: the game in a window on display $DISPLAY"
+  (cd "$build" && exec "$@" --xml=yes --xml-file="$work/window.xml" \
+    --log-file="$work/window.log" ./wizboard >"$work/window.out" 2>"$work/window.err") &
+  game=$!
 
-(cd "$build" && exec "${memcheck[@]}" --xml=yes --xml-file="$work/window.xml" \
-  --log-file="$work/window.log" ./wizboard >"$work/window.out" 2>"$work/window.err") &
-game=$!
-
-window=""
-for _ in $(seq 1200); do
-  window="$(xdotool search --onlyvisible --name '^wizboard$' 2>/dev/null | head -n1 || true)"
-  [[ -n "$window" ]] && break
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ -z "$window" ]]; then
-  echo "valgrind: the game showed no window"
-  status=1
-else
-  xdotool windowfocus --sync "$window" || true
-  # Under memcheck a frame takes far longer than 20 ms: keys go a second apart
-  # so that each one gets a frame of its own.
-  for key in s w w d Tab f d f l BackSpace F2 F2 i x F1 F1; do
-    xdotool key --window "$window" "$key" 2>/dev/null || true
-    sleep 1
-  done
-  for _ in $(seq 60); do
+  for _ in $(seq 1200); do
+    window="$(xdotool search --onlyvisible --name '^wizboard$' 2>/dev/null | head -n1 || true)"
+    [[ -n "$window" ]] && break
     kill -0 "$game" 2>/dev/null || break
-    xdotool key --window "$window" Escape 2>/dev/null || true
-    sleep 2
+    sleep 0.1
   done
-fi
-rc=0
-if kill -0 "$game" 2>/dev/null; then
-  echo "valgrind: the game did not end after Escape"
-  kill "$game"
+  if [[ -z "$window" ]]; then
+    echo "valgrind: the game showed no window"
+    failed=1
+  else
+    xdotool windowfocus --sync "$window" || true
+    # Under memcheck a frame takes far longer than 20 ms: keys go a second
+    # apart so that each one gets a frame of its own.
+    for key in s w w d Tab f d f l BackSpace F2 F2 i x F1 F1; do
+      xdotool key --window "$window" "$key" 2>/dev/null || true
+      sleep 1
+    done
+    for _ in $(seq 60); do
+      kill -0 "$game" 2>/dev/null || break
+      xdotool key --window "$window" Escape 2>/dev/null || true
+      sleep 2
+    done
+  fi
+  if kill -0 "$game" 2>/dev/null; then
+    echo "valgrind: the game did not end after Escape"
+    kill "$game"
+    failed=1
+  fi
+  wait "$game" || rc=$?
+  game=""
+  if ((rc != 0 && rc != memcheck_error)); then
+    echo "valgrind: the game exited with status $rc"
+    cat "$work/window.err"
+    failed=1
+  fi
+  if ! grep -qx 'ESC pressed . . .' "$work/window.out"; then
+    echo "valgrind: the game did not write 'ESC pressed . . .'"
+    failed=1
+  fi
+  return "$failed"
+}
+export -f window_session
+export build work memcheck_error
+python3 "$root/tests/harness/xvfb.py" bash -c 'window_session "$@"' window "${memcheck[@]}" ||
   status=1
-fi
-wait "$game" || rc=$?
-game=""
-if ((rc != 0 && rc != memcheck_error)); then
-  echo "valgrind: the game exited with status $rc"
-  cat "$work/window.err"
-  status=1
-fi
-if ! grep -qx 'ESC pressed . . .' "$work/window.out"; then
-  echo "valgrind: the game did not write 'ESC pressed . . .'"
-  status=1
-fi
 
 python3 "$soak/vgcheck.py" "$root" "$work/wiztests.xml" "$work/window.xml" || status=1
 grep -h 'ERROR SUMMARY' "$work/wiztests.log" "$work/window.log" || true

@@ -4,15 +4,12 @@ import os
 import re
 import unittest
 
-from harness import Game, VirtualDisplay, build_dir, keep, main, row
+from harness import (COLOUR, Game, VirtualDisplay, build_dir, keep, main, row, starts,
+                     wizard_colours)
 
 # The board's corners in the starting view (angle 269, zoom 100, centre 319,174),
 # corner k showing board position (0,0), (150,0), (150,150), (0,150).
 CORNERS = ((638, 174), (324, 120), (0, 173), (313, 227))
-GREEN, CYAN, RED, WHITE, BLACK = 2, 3, 12, 15, 0
-# The wizards' starting squares and figure colours, wizard 0 first.
-STARTS = ((75, 145), (145, 145), (145, 75), (145, 5), (75, 5), (5, 5), (5, 75), (5, 145))
-COLOURS = tuple(range(3, 11))
 
 
 def head_ball():
@@ -48,38 +45,39 @@ class FirstFrames(unittest.TestCase):
         game = Game(build_dir(), display).start()
         cls.addClassCleanup(game.stop)
         game.window()
-        game.shot_until(lambda s: s.at(190, 25) == RED)
+        game.shot_until(lambda s: s.at(190, 25) == COLOUR["LIGHTRED"])
         # Past the opening animation: the main loop redraws the same picture.
         cls.shot = game.settled()
         keep(cls.shot, "first-frame")
 
     def test_border_runs_round_the_drawing_space(self):
         s = self.shot
+        white = COLOUR["WHITE"]
         for y in range(0, 479):
-            self.assertEqual((s.colour(0, y), s.colour(639, y)), (WHITE, WHITE), "row %d" % y)
+            self.assertEqual((s.colour(0, y), s.colour(639, y)), (white, white), "row %d" % y)
         for x in range(640):
-            self.assertEqual((s.colour(x, 0), s.colour(x, 478)), (WHITE, WHITE), "column %d" % x)
+            self.assertEqual((s.colour(x, 0), s.colour(x, 478)), (white, white), "column %d" % x)
         # Logical y 349 is device row 478; the device's last row stays dark.
-        self.assertEqual({s.colour(x, 479) for x in range(640)}, {BLACK})
+        self.assertEqual({s.colour(x, 479) for x in range(640)}, {COLOUR["BLACK"]})
 
     def test_title_panel_with_the_first_wizards_name(self):
         s = self.shot
         bottom = row(30)
         cases = [
-            ((150, 20), RED), ((205, 5), RED), ((100, bottom - 1), RED),
-            ((210, 20), WHITE), ((150, bottom), WHITE),
-            ((212, 20), BLACK), ((150, bottom + 2), BLACK),
+            ((150, 20), "LIGHTRED"), ((205, 5), "LIGHTRED"), ((100, bottom - 1), "LIGHTRED"),
+            ((210, 20), "WHITE"), ((150, bottom), "WHITE"),
+            ((212, 20), "BLACK"), ((150, bottom + 2), "BLACK"),
         ]
         for (x, y), colour in cases:
-            self.assertEqual(s.colour(x, y), colour, (x, y))
+            self.assertEqual(s.colour(x, y), COLOUR[colour], (x, y))
         name = [s.colour(x, y) for x in range(5, 150) for y in range(1, bottom)]
-        self.assertGreater(name.count(WHITE), 20, "no name in the panel")
+        self.assertGreater(name.count(COLOUR["WHITE"]), 20, "no name in the panel")
 
     def test_mode_caption(self):
         s = self.shot
         text = [s.colour(x, y) for x in range(5, 320) for y in range(row(319), 478)]
-        self.assertGreater(text.count(WHITE), 100, "no caption at (5, 319)")
-        self.assertEqual(set(text), {WHITE, BLACK})
+        self.assertGreater(text.count(COLOUR["WHITE"]), 100, "no caption at (5, 319)")
+        self.assertEqual(set(text), {COLOUR["WHITE"], COLOUR["BLACK"]})
 
     def test_board_fills_its_quadrilateral(self):
         s = self.shot
@@ -88,28 +86,31 @@ class FirstFrames(unittest.TestCase):
         for x in (100, 240, 400, 540):
             top = edge_y(1, 2, x) if x < 324 else edge_y(0, 1, x)
             bottom = edge_y(2, 3, x) if x < 313 else edge_y(3, 0, x)
-            for y, colour in ((top - 6, BLACK), (top + 4, GREEN), (bottom - 4, GREEN), (bottom + 6, BLACK)):
-                self.assertEqual(s.at(x, int(y)), colour, (x, int(y)))
+            for y, colour in ((top - 6, "BLACK"), (top + 4, "GREEN"),
+                              (bottom - 4, "GREEN"), (bottom + 6, "BLACK")):
+                self.assertEqual(s.at(x, int(y)), COLOUR[colour], (x, int(y)))
             outline = [s.colour(x, r) for r in range(row(int(top)) - 2, row(int(top)) + 3)]
-            self.assertIn(WHITE, outline, "no outline above (%d, %d)" % (x, top))
+            self.assertIn(COLOUR["WHITE"], outline, "no outline above (%d, %d)" % (x, top))
         for x, y in ((560, 174), (330, 135), (80, 173), (315, 215)):
-            self.assertEqual(s.at(x, y), GREEN, (x, y))
+            self.assertEqual(s.at(x, y), COLOUR["GREEN"], (x, y))
 
     def test_cursor_on_the_first_wizard(self):
-        # Wizard 0 starts on board (75, 145): a white square outlined in cyan,
-        # its figure standing in the middle.
+        # On wizard 0's starting square, whose middle is (u, v): a white
+        # square 10 wide outlined in cyan, its figure standing in the middle.
         s = self.shot
-        corners = [device(board_point(u, v)) for u, v in ((70, 150), (80, 150), (80, 140), (70, 140))]
+        u, v = starts()[0]
+        corners = [device(board_point(u + du, v + dv))
+                   for du, dv in ((-5, 5), (5, 5), (5, -5), (-5, -5))]
         for x, y in corners:
             near = {s.colour(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
-            self.assertIn(CYAN, near, "no outline at corner (%d, %d)" % (x, y))
-        centre = board_point(75, 145)
-        for u, v in ((80, 145), (70, 145)):
-            x, y = board_point(u, v)
+            self.assertIn(COLOUR["CYAN"], near, "no outline at corner (%d, %d)" % (x, y))
+        centre = board_point(u, v)
+        for side in (5, -5):
+            x, y = board_point(u + side, v)
             inside = device(((x + centre[0]) / 2, (y + centre[1]) / 2))
-            self.assertEqual(s.colour(*inside), WHITE, inside)
+            self.assertEqual(s.colour(*inside), COLOUR["WHITE"], inside)
         # The square next to it is plain board.
-        self.assertEqual(s.colour(*device(board_point(75, 135))), GREEN)
+        self.assertEqual(s.colour(*device(board_point(u, v - 10))), COLOUR["GREEN"])
 
     def test_figures_stand_on_their_squares(self):
         # Ball 0 of each figure is a filled disc in the wizard's colour, raised
@@ -117,7 +118,7 @@ class FirstFrames(unittest.TestCase):
         dx, dy, height, radius = head_ball()
         reach = int(100 * radius)
         self.assertGreaterEqual(reach, 2, "the figure's first ball is too small to find")
-        for wizard, ((u, v), colour) in enumerate(zip(STARTS, COLOURS)):
+        for wizard, ((u, v), colour) in enumerate(zip(starts(), wizard_colours())):
             x, y = board_point(u + dx, v + dy)
             # The game truncates the ground point before it lifts the ball.
             centre = device((x, int(y) - 100 * height))

@@ -1,14 +1,14 @@
 """Drive the real game binary in a real X window on a private virtual display.
 
-Python 3 standard library only; the outside tools are Xvfb, xdpyinfo, xdotool
-and xwd (Debian packages xvfb, x11-utils, xdotool, x11-apps).
+Python 3 standard library only; the outside tools are Xvfb, xdotool and xwd
+(Debian packages xvfb, xdotool, x11-apps).
 
-    from harness import VirtualDisplay, Game, build_dir, keep, row, main
+    from harness import COLOUR, VirtualDisplay, Game, build_dir, keep, row, main
 
-    with VirtualDisplay() as xd:                 # own Xvfb, 800x600x24
+    with VirtualDisplay() as xd:                 # own Xvfb (xvfb.py), 800x600x24
         with Game(build_dir(), display=xd) as game:   # cwd = the build folder
             game.window()                        # waits for the mapped window
-            shot = game.shot_until(lambda s: s.at(100, 20) == 12)
+            shot = game.shot_until(lambda s: s.at(100, 20) == COLOUR["LIGHTRED"])
             shot = game.settled()                # once animations are over
             shot.colour(0, row(349))             # 15: window-relative device pixel
             shot.save_png("board.png")           # the window area only
@@ -28,14 +28,20 @@ left; Shot.at takes the game's logical 640x350 coordinates (y scaled as the game
 does). Colour numbers are those of Allegro's default palette, 0..15 (16 is black
 too and reads as 0); other RGB values read as None.
 
+The game's own tables come from the facts.json that the build writes beside
+the game: facts() has all of it, COLOUR the colour numbers by name, starts(),
+wizard_colours() and wizard_names() the wizards'. Only PALETTE, how the
+24-bit screen shows each colour number, is kept here: it is measured, not
+taken from the game.
+
 Scenario scripts are unittest modules ending in `main()`; they take the build
 folder as first argument, then optional unittest names, and find it again
-through build_dir().
+through build_dir(). Tools name theirs with use_build().
 """
 
+import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
@@ -44,8 +50,12 @@ import time
 import unittest
 import zlib
 from collections import namedtuple
+from collections.abc import Mapping
+
+from xvfb import VirtualDisplay, connect, die_with_parent, receive
 
 BINARY = "wizboard"
+FACTS_FILE = "facts.json"
 DATA_FILES = ("font.dat", "wizard.dat")
 WINDOW_W, WINDOW_H = 640, 480
 
@@ -112,68 +122,6 @@ def wait_until(check, timeout, what, step=0.05):
         time.sleep(step)
 
 
-class VirtualDisplay:
-    """A private Xvfb on the first free display number from `first` upward."""
-
-    def __init__(self, width=800, height=600, depth=24, first=50):
-        self.geometry = "%dx%dx%d" % (width, height, depth)
-        self.first = first
-        self.number = None
-        self.proc = None
-
-    @property
-    def name(self):
-        return ":%d" % self.number
-
-    def start(self):
-        for n in range(self.first, self.first + 200):
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
-                continue
-            if self._try(n):
-                return self
-        raise RuntimeError("no free X display number found")
-
-    def _try(self, n):
-        proc = subprocess.Popen(
-            ["Xvfb", ":%d" % n, "-screen", "0", self.geometry, "-nolisten", "tcp", "-noreset"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        end = time.monotonic() + 15
-        while time.monotonic() < end:
-            if proc.poll() is not None:
-                return False  # another server won this number
-            answered = subprocess.run(
-                ["xdpyinfo", "-display", ":%d" % n], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0
-            # A server that answers may still be a rival that took the number
-            # first; the lock file says whose it is.
-            if answered and _lock_owner(n) == proc.pid:
-                self.number, self.proc = n, proc
-                return True
-            time.sleep(0.05)
-        _stop(proc)
-        return False
-
-    def stop(self):
-        if self.proc is not None:
-            _stop(self.proc)
-            self.proc = None
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
-
-def _lock_owner(n):
-    try:
-        with open("/tmp/.X%d-lock" % n) as f:
-            return int(f.read().strip() or 0)
-    except (OSError, ValueError):
-        return None
-
-
 def _stop(proc, grace=3):
     if proc.poll() is None:
         try:
@@ -229,7 +177,7 @@ class Game:
         self.proc = subprocess.Popen(
             self.command or [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_parent())
         return self
 
     def finish(self, timeout=10):
@@ -417,36 +365,17 @@ def send_delete_window(display, wid):
     client does not see as a close request. So this speaks the X11 protocol
     directly over the display's local socket: two InternAtom requests, one
     SendEvent with a ClientMessage, and a round trip so the server has passed
-    the event on before the connection closes. No authorisation is sent, which
-    suits VirtualDisplay's servers.
+    the event on before the connection closes.
     """
-    n = int(display.lstrip(":").split(".")[0])
-    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    sock.settimeout(10)
-    sock.connect("/tmp/.X11-unix/X%d" % n)
-
-    def recv(size):
-        buf = b""
-        while len(buf) < size:
-            part = sock.recv(size - len(buf))
-            if not part:
-                raise ConnectionError("X server closed the connection")
-            buf += part
-        return buf
+    sock = connect(display)
 
     def reply():
-        r = recv(32)
+        r = receive(sock, 32)
         if r[0] == 0:
             raise RuntimeError("X error %d" % r[1])
-        return r + recv(4 * struct.unpack("<I", r[4:8])[0])
+        return r + receive(sock, 4 * struct.unpack("<I", r[4:8])[0])
 
     try:
-        sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
-        status, _, _, _, extra = struct.unpack("<BBHHH", recv(8))
-        recv(4 * extra)
-        if status != 1:
-            raise RuntimeError("X server refused the connection")
-
         def atom(name):
             name = name.encode()
             padded = name + b"\0" * (-len(name) % 4)
@@ -464,17 +393,77 @@ def send_delete_window(display, wid):
 
 
 _build = None
+_facts = None
+
+
+def use_build(folder):
+    """Name the build folder that build_dir() and facts() read; main() does
+    it for scenarios, tools call it themselves."""
+    global _build, _facts
+    _build, _facts = os.path.abspath(folder), None
 
 
 def build_dir():
-    """The build folder given to main()."""
+    """The build folder given to main() or use_build()."""
+    if _build is None:
+        raise RuntimeError("no build folder: call harness.main() or harness.use_build() first")
     return _build
+
+
+def facts():
+    """The game's own tables, written at build time into the build folder's
+    facts.json from the tables the game runs on; read once."""
+    global _facts
+    if _facts is None:
+        path = os.path.join(build_dir(), FACTS_FILE)
+        try:
+            with open(path) as f:
+                _facts = json.load(f)
+        except OSError as problem:
+            raise RuntimeError("%s cannot be read (%s): build the project first"
+                               % (path, problem.strerror)) from None
+    return _facts
+
+
+class _FactTable(Mapping):
+    """One table of facts(), read when first looked into, so that modules can
+    name it before the build folder is known."""
+
+    def __init__(self, key):
+        self.key = key
+
+    def __getitem__(self, name):
+        return facts()[self.key][name]
+
+    def __iter__(self):
+        return iter(facts()[self.key])
+
+    def __len__(self):
+        return len(facts()[self.key])
+
+
+# Colour numbers by name: COLOUR["YELLOW"] is 14.
+COLOUR = _FactTable("colours")
+
+
+def starts(players=None):
+    """The wizards' starting squares (x, y) of a game of `players`, wizard 0
+    first; all of them by default."""
+    return tuple(tuple(square) for square in facts()["starts"][str(players or len(wizard_names()))])
+
+
+def wizard_colours():
+    """The figure colour of each wizard, wizard 0 first."""
+    return tuple(facts()["wizard_colours"])
+
+
+def wizard_names():
+    return tuple(facts()["wizard_names"])
 
 
 def main():
     """Run a scenario module: argv[1] is the build folder."""
-    global _build
     if len(sys.argv) < 2:
         sys.exit("usage: %s BUILD_DIR [unittest names...]" % sys.argv[0])
-    _build = os.path.abspath(sys.argv[1])
+    use_build(sys.argv[1])
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -21,8 +21,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (ESC_LINE, PALETTE, WINDOW_H, WINDOW_W, Game, VirtualDisplay, build_dir,
-                     keep, main, row, wait_until)
+from harness import (COLOUR, ESC_LINE, PALETTE, WINDOW_H, WINDOW_W, Game, VirtualDisplay,
+                     build_dir, keep, main, row, starts, wait_until, wizard_colours,
+                     wizard_names)
 import rolls
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tone"))
@@ -30,10 +31,6 @@ import measure  # noqa: E402  (the tone capture's helpers, from tests/tone)
 
 FONT_PATH = "/usr/share/consolefonts/Lat15-TerminusBold28x14.psf.gz"
 
-BLACK, BLUE, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = 0, 1, 11, 12, 14, 15
-PLAYERS = 8
-START = ((75, 145), (145, 145), (145, 75), (145, 5), (75, 5), (5, 5), (5, 75), (5, 145))
-NAMES = ("Orrin", "Kib", "Quill", "Odo Fustwick", "Zarno", "Wimble", "Ulmo Prask", "Galvric")
 STEP = 10
 MOVES = 10
 # One square in each direction, in wizard movement and cursor mode alike.
@@ -44,8 +41,9 @@ CAPTIONS = {"rotate": "Rotate /  Scale", "cursor": "Cursor Movement", "walk": "W
 WINNER_BOX = (250, 153, 388, 195)
 
 
-def wizard_colour(w):
-    return 3 + w
+def wizards():
+    """The numbers of the game's wizards, 0 first."""
+    return range(len(wizard_names()))
 
 
 class Font:
@@ -113,15 +111,15 @@ def shows(shot, pieces, colour, ground=None, skip_rows=()):
 def turn_shown(shot):
     """Whose name the title panel shows, or None."""
     # Row 0 is the panel's white outline, which the name's top touches.
-    for w, name in enumerate(NAMES):
-        if shows(shot, [(name, 5, 0)], WHITE, skip_rows={0}):
+    for w, name in enumerate(wizard_names()):
+        if shows(shot, [(name, 5, 0)], COLOUR["WHITE"], skip_rows={0}):
             return w
     return None
 
 
 def caption_shown(shot):
     for mode, caption in CAPTIONS.items():
-        if shows(shot, [(caption, 5, 319)], WHITE):
+        if shows(shot, [(caption, 5, 319)], COLOUR["WHITE"]):
             return mode
     return None
 
@@ -145,19 +143,20 @@ def colours_in_window(shot, colours):
 
 def living(shot):
     """Wizards whose figure is on the board: each has a colour of its own."""
-    colours = colours_in_window(shot, [wizard_colour(w) for w in range(PLAYERS)])
-    return {w for w in range(PLAYERS) if wizard_colour(w) in colours}
+    colours = colours_in_window(shot, wizard_colours())
+    return {w for w in wizards() if wizard_colours()[w] in colours}
 
 
 def status_shown(shot):
-    return all(shot.at(x, y) == BLUE for x, y in ((20, 20), (600, 60), (320, 200), (600, 330)))
+    return all(shot.at(x, y) == COLOUR["BLUE"]
+               for x, y in ((20, 20), (600, 60), (320, 200), (600, 330)))
 
 
 def victory_shown(shot):
     x0, y0, x1, y1 = WINNER_BOX
     inside = [(x0 + 2, y0 + 2), (x1 - 2, y0 + 2), (x0 + 2, y1 - 2), (x1 - 2, y1 - 2), (320, 190)]
-    return (all(shot.at(x, y) == LIGHT_CYAN for x, y in inside)
-            and shows(shot, [("WINNER", 255, 158)], BLACK, ground=LIGHT_CYAN))
+    return (all(shot.at(x, y) == COLOUR["LIGHTCYAN"] for x, y in inside)
+            and shows(shot, [("WINNER", 255, 158)], COLOUR["BLACK"], ground=COLOUR["LIGHTCYAN"]))
 
 
 def describe(shot):
@@ -218,12 +217,12 @@ def sign(v):
     return (v > 0) - (v < 0)
 
 
-def start_game(test, env=None, build=None):
+def start_game(test, env=None):
     """A game on its own display, past the opening animation; test keeps the
     clean-ups. Returns the game and its settled first picture."""
     display = VirtualDisplay().start()
     test.addCleanup(display.stop)
-    game = Game(build or build_dir(), display, env=env).start()
+    game = Game(build_dir(), display, env=env).start()
     test.addCleanup(game.stop)
     game.window(timeout=30)
     await_picture(game, lambda s: turn_shown(s) == 0, "the first turn")
@@ -236,7 +235,7 @@ def check_frozen_dice(test):
     seed = rolls.seed_of()
     test.assertEqual(rolls.frozen_seconds(env), seed)
     attack, defence = rolls.ratings(seed)
-    for victim in range(1, PLAYERS):
+    for victim in wizards()[1:]:
         test.assertTrue(rolls.fight_kills(attack[0], defence[victim], seed),
                         "wizard 0 would not kill wizard %d at %s" % (victim, rolls.FROZEN_DATE))
     return env, seed
@@ -248,9 +247,9 @@ def play_to_victory(game, checks=None):
     checks: a TestCase to assert on along the way. Returns the first picture
     of the victory screen.
     """
-    squares = list(START)
-    alive = set(range(PLAYERS))
-    for fight, victim in enumerate(range(1, PLAYERS), 1):
+    squares = list(starts())
+    alive = set(wizards())
+    for fight, victim in enumerate(wizards()[1:], 1):
         keys = walk(squares[0], squares[victim])
         if checks:
             # The plan itself: one phase reaches the victim, meeting nobody first.
@@ -265,7 +264,7 @@ def play_to_victory(game, checks=None):
             press(game, key)
         alive.discard(victim)
         squares[0], squares[victim] = squares[victim], None
-        if victim == PLAYERS - 1:
+        if victim == wizards()[-1]:
             break
         after = await_picture(
             game, lambda s: living(s) == alive and turn_shown(s) == min(alive - {0}),
@@ -291,7 +290,7 @@ def winner_name_at_replayed_places(shot, name, passes):
                 and not (x <= x1 and x + width > x0 and top <= row(y1) and top + FONT.height > row(y0)))
     for colour, places in passes:
         tops = [(x, row(y)) for x, y in places]
-        if colour == BLACK or not all(telling(x, top) for x, top in tops):
+        if colour == COLOUR["BLACK"] or not all(telling(x, top) for x, top in tops):
             continue
         if all(shot.colour(px, py) == colour for x, top in tops for px, py in FONT.ink(name, x, top)):
             return True
@@ -303,7 +302,7 @@ class WholeGame(unittest.TestCase):
     def test_seven_kills_then_the_victory_screen(self):
         env, seed = check_frozen_dice(self)
         game, first = start_game(self, env)
-        self.assertEqual(living(first), set(range(PLAYERS)))
+        self.assertEqual(living(first), set(wizards()))
         self.assertEqual(caption_shown(first), "rotate")
 
         victory = play_to_victory(game, checks=self)
@@ -311,7 +310,7 @@ class WholeGame(unittest.TestCase):
         # The winner is the only one left, wizard 0, and its name is scattered
         # over the screen at the places the freshly seeded generator gives.
         passes = rolls.winner_passes(seed, 5000)
-        await_picture(game, lambda s: winner_name_at_replayed_places(s, NAMES[0], passes),
+        await_picture(game, lambda s: winner_name_at_replayed_places(s, wizard_names()[0], passes),
                       "the winner's name at replayed places", timeout=30)
 
         game.keys("Return", pause=0)
@@ -333,7 +332,8 @@ class StatusScreen(unittest.TestCase):
         shot = await_picture(self.game, status_shown, "the status screen of wizard %d" % w)
         keep(shot, "status-%d" % w)
         self.assertEqual(self.read_ratings(shot), (self.attack[w], self.defence[w]), "wizard %d" % w)
-        self.assertTrue(shows(shot, [("Press A Key", 439, 309)], YELLOW, ground=BLUE))
+        self.assertTrue(shows(shot, [("Press A Key", 439, 309)], COLOUR["YELLOW"],
+                              ground=COLOUR["BLUE"]))
         # Any key closes it, and that key does nothing else: the board comes
         # back as it was.
         press(self.game, closing_key)
@@ -347,7 +347,8 @@ class StatusScreen(unittest.TestCase):
         label on blue; None where no digit fits."""
         def read(label, lx, dx, y):
             for digit in "0123456789":
-                if shows(shot, [(label, lx, y), (digit, dx, y)], WHITE, ground=BLUE):
+                if shows(shot, [(label, lx, y), (digit, dx, y)], COLOUR["WHITE"],
+                         ground=COLOUR["BLUE"]):
                     return int(digit)
             return None
         return read("Attack:", 150, 250, 116), read("Defense:", 150, 270, 232)
@@ -362,20 +363,26 @@ class StatusScreen(unittest.TestCase):
         self.assertRatingsShown(0, "f")
         press(self.game, "f")
         await_picture(self.game, lambda s: caption_shown(s) == "cursor", "cursor mode")
-        at = START[0]
+        at = starts()[0]
         for w in tour[1:]:
-            for key in walk(at, START[w]):
+            for key in walk(at, starts()[w]):
                 press(self.game, key)
-            at = START[w]
+            at = starts()[w]
             self.assertRatingsShown(w, "l")
 
         # On an empty square I shows nothing and waits for no key: the next
-        # key acts at once.
+        # key acts at once. A status screen would take that key as its
+        # ending key, and the mode would stay as it is.
         press(self.game, "d")
         self.game.keys("i", pause=0.5)
-        self.assertFalse(status_shown(self.game.shot()))
-        press(self.game, "f")
-        await_picture(self.game, lambda s: caption_shown(s) == "rotate", "rotate/scale mode")
+        self.game.keys("f", pause=0)
+        seen = []
+
+        def rotating(shot):
+            seen.append(status_shown(shot))
+            return caption_shown(shot) == "rotate"
+        await_picture(self.game, rotating, "rotate/scale mode after I on an empty square")
+        self.assertNotIn(True, seen, "I on an empty square showed the status screen")
 
 
 class ActionCam(unittest.TestCase):
@@ -385,10 +392,11 @@ class ActionCam(unittest.TestCase):
     def caption_state(self, shot):
         """'on' when the caption is whole, 'off' when none of it shows, else None
         (a picture caught between two frames)."""
-        if shows(shot, self.CAPTION, LIGHT_RED):
+        if shows(shot, self.CAPTION, COLOUR["LIGHTRED"]):
             return "on"
         x0, y0, x1, y1 = FONT.box("Action Cam", 479, row(1))
-        if all(shot.colour(x, y) != LIGHT_RED for y in range(y0, y1) for x in range(x0, x1)):
+        if all(shot.colour(x, y) != COLOUR["LIGHTRED"]
+               for y in range(y0, y1) for x in range(x0, x1)):
             return "off"
         return None
 
@@ -460,9 +468,9 @@ class DeathTones(unittest.TestCase):
             rc.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' % wav)
         game, _ = start_game(self, dict(env, HOME=home, XDG_CONFIG_HOME=home))
         press(game, "s")
-        for key in walk(START[0], START[1]):
+        for key in walk(starts()[0], starts()[1]):
             press(game, key)
-        await_picture(game, lambda s: living(s) == set(range(PLAYERS)) - {1}, "the death of wizard 1")
+        await_picture(game, lambda s: living(s) == set(wizards()) - {1}, "the death of wizard 1")
         game.keys("Escape", pause=0)
         result = game.finish(timeout=30)
         self.assertEqual(result.status, 0, result)

@@ -2,17 +2,18 @@
 
 import unittest
 
-from harness import ESC_LINE, Game, VirtualDisplay, build_dir, main
+from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, main
 
 
 def playing(shot):
     """The play screen is up: the title panel stands in the top left corner."""
-    return shot.at(190, 25) == 12
+    return shot.at(190, 25) == COLOUR["LIGHTRED"]
 
 
 def status_screen(shot):
     """The status screen covers the play screen in blue."""
-    return all(shot.at(x, y) == 1 for x, y in ((20, 20), (600, 60), (320, 200), (600, 330)))
+    return all(shot.at(x, y) == COLOUR["BLUE"]
+               for x, y in ((20, 20), (600, 60), (320, 200), (600, 330)))
 
 
 class Quit(unittest.TestCase):

@@ -8,61 +8,36 @@ exactly.
     from rolls import frozen_env, seed_of, ratings, fight_rolls, winner_passes
 
     env = frozen_env()                # time() stands at FROZEN_DATE in the game
+                                      # (the library from harness.build_dir())
     seed = seed_of()                  # the number it returns there
     attack, defence = ratings(seed)   # lists of 8, as rolled at set-up
     r1, r2 = fight_rolls(seed)        # attacker's and defender's roll
     winner_passes(seed, 100)          # where the victory screen puts the name
 
-The clock is frozen by a small preloaded library that replaces time() alone.
+The clock is frozen by a small preloaded library that replaces time() alone,
+built with the project into the build folder (tests/harness/frozentime.cpp).
 libfaketime's frozen date would stop gettimeofday() as well, and Allegro's
 background thread, which measures its period with it, would then never read
 the keyboard. frozen_seconds(env) reads time() as the game would and fails if
 it moves; scenarios call it before trusting the replay.
 """
 
-import atexit
 import calendar
 import ctypes
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+from harness import build_dir, wizard_names
 
 # Every fight at this date kills, whatever the ratings: the attacker rolls 12
 # and the defender 4, and 1 + 12 > 5 + 4 + 2. Its set-up also rolls one
 # wizard twice, so the replay's re-roll rule matters.
 FROZEN_DATE = "2026-01-01 00:00:00"
 CLOCK_VARIABLE = "WIZ_FROZEN_TIME"
+CLOCK_LIBRARY = "libwizfrozentime.so"
 
-# Without the variable the clock runs as usual, so nothing else that happens
-# to inherit the preload is thrown off. It builds as C or as C++.
-CLOCK_SOURCE = r"""
-#include <stdlib.h>
-#include <time.h>
-
-#ifdef __cplusplus
-extern "C"
-#endif
-time_t time(time_t *out)
-{
-    const char *frozen = getenv("%s");
-    time_t now;
-    if (frozen) {
-        now = (time_t)strtoll(frozen, NULL, 10);
-    } else {
-        struct timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        now = ts.tv_sec;
-    }
-    if (out)
-        *out = now;
-    return now;
-}
-""" % CLOCK_VARIABLE
-
-PLAYERS = 8
 # The last column and row of the game's 640x350 drawing space.
 MAXX, MAXY = 639, 349
 # Numbers each set-up pass takes from the generator: attack, defence, the
@@ -74,24 +49,13 @@ _libc.srand.argtypes = [ctypes.c_uint]
 _libc.rand.restype = ctypes.c_int
 
 
-_clock_library = None
-
-
 def clock_library():
-    """Path of the preload library that freezes time(), built on first use."""
-    global _clock_library
-    if _clock_library is None:
-        folder = tempfile.mkdtemp(prefix="wizclock-")
-        atexit.register(shutil.rmtree, folder, ignore_errors=True)
-        source = os.path.join(folder, "clock.c")
-        with open(source, "w") as f:
-            f.write(CLOCK_SOURCE)
-        library = os.path.join(folder, "libwizclock.so")
-        compiler = os.environ.get("WIZ_CC") or shutil.which("cc") or "c++"
-        subprocess.run([compiler, "-shared", "-fPIC", "-O2", "-o", library, source],
-                       check=True, capture_output=True, timeout=120)
-        _clock_library = library
-    return _clock_library
+    """Path of the preload library that freezes time(), built with the project
+    (tests/harness/frozentime.cpp) into the build folder."""
+    path = os.path.join(build_dir(), CLOCK_LIBRARY)
+    if not os.path.exists(path):
+        raise RuntimeError("%s is missing: build the project first" % path)
+    return path
 
 
 def frozen_env(date=FROZEN_DATE):
@@ -130,8 +94,10 @@ def frozen_seconds(env, watch=1.2):
     return first
 
 
-def ratings(seed, players=PLAYERS):
-    """(attack, defence) lists the set-up rolls after srand(seed)."""
+def ratings(seed, players=None):
+    """(attack, defence) lists the set-up rolls after srand(seed), one rating
+    for each of the game's wizards unless told how many."""
+    players = players or len(wizard_names())
     _libc.srand(seed)
     attack, defence = [0] * players, [0] * players
     i = 0

@@ -31,22 +31,23 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
+import harness  # noqa: E402
+from harness import VirtualDisplay  # noqa: E402
 
-ESC_LINE = "ESC pressed . . ."
+ESC_LINE = harness.ESC_LINE.rstrip("\n")
 PROBE_FAULT = "wizsoak: invariant broken"
 FRAMES_LINE = "frames checked"
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL")
 
-# The key map without Escape, by xdotool name, weighted so that games get
-# played: S starts a walk, the compass keys walk, Tab passes the turn and puts
-# the cursor back on a wizard. Every other key still comes often enough to hit
-# every state it can be pressed in.
-KEYS = {
-    "q": 2, "w": 2, "e": 2, "a": 2, "d": 2, "z": 2, "x": 2, "c": 2,
-    "s": 4, "Tab": 3,
-    "f": 1, "l": 1, "i": 1, "BackSpace": 1, "F1": 1, "F2": 1,
-}
+# The game's key map (facts.json) without Escape is typed, weighted so that
+# games get played: S starts a walk, the compass keys walk, Tab passes the
+# turn and puts the cursor back on a wizard. Every other key, weight 1, still
+# comes often enough to hit every state it can be pressed in.
+WEIGHTS = {"Q": 2, "W": 2, "E": 2, "A": 2, "D": 2, "Z": 2, "X": 2, "C": 2, "S": 4, "TAB": 3}
+ENDING_KEY = "ESC"
+# xdotool's names of the map's keys that are not a letter or a function key.
+XDOTOOL_NAMES = {"TAB": "Tab", "BACKSPACE": "BackSpace", "ESC": "Escape"}
 COMPASS = "qweadzxc"
 # Random single keys seldom make a walk long enough to meet anyone: after a
 # walk the cursor is off the next wizard's square, S must come after Tab and
@@ -68,13 +69,29 @@ END_TIMEOUT = 60        # Escape to exit, through any animation in between
 ESCAPE_EVERY = 0.5      # the status screen takes one Escape as its ending key
 
 
+class Failure(Exception):
+    pass
+
+
+def xdotool_name(key):
+    """xdotool's name of a key of the game's map, which names keys as Allegro does."""
+    if key in XDOTOOL_NAMES:
+        return XDOTOOL_NAMES[key]
+    if len(key) == 1 and key.isalpha():
+        return key.lower()
+    if key[0] == "F" and key[1:].isdigit():
+        return key
+    raise Failure("the game's key map has %s, which the soak cannot type yet" % key)
+
+
 class Typist:
     """Random keys from the key map, now and then as whole turns."""
 
     def __init__(self, rng):
         self.rng = rng
-        self.names = list(KEYS)
-        self.weights = [KEYS[k] for k in self.names]
+        keys = sorted(k for k in harness.facts()["keys"] if k != ENDING_KEY)
+        self.names = [xdotool_name(k) for k in keys]
+        self.weights = [WEIGHTS.get(k, 1) for k in keys]
         self.drift = None
 
     def new_game(self):
@@ -94,51 +111,6 @@ class Typist:
         # With the action camera on, Tab glides to the next wizard, and keys
         # typed during the glide pile up: S has to wait for its end.
         return [("Tab", GLIDE_WAIT)] + [(k, gap) for k in ["s"] + steps]
-
-
-class Failure(Exception):
-    pass
-
-
-class OwnDisplay:
-    """A private Xvfb on a display number it chooses itself."""
-
-    def __init__(self):
-        self.proc = None
-        self.name = None
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.name = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-
-
-def display():
-    """The harness's virtual display where it can run, else one of our own."""
-    if shutil.which("xdpyinfo"):
-        try:
-            from harness import VirtualDisplay
-            return VirtualDisplay()
-        except ImportError:
-            pass
-    return OwnDisplay()
 
 
 class Run:
@@ -256,7 +228,7 @@ def soak(binary, build, seconds, rng):
     typist = Typist(rng)
     work = tempfile.mkdtemp(prefix="wizsoak-")
     try:
-        with display() as xd:
+        with VirtualDisplay() as xd:
             run = None
             try:
                 for bursts, until in phases(rng, seconds):
@@ -315,6 +287,7 @@ def main():
     parser.add_argument("--seed", type=int, help="seed of the keys (default: from the clock)")
     args = parser.parse_args()
     build = os.path.abspath(args.build or default_build())
+    harness.use_build(build)
     binary = os.path.abspath(args.binary or os.path.join(build, "tests", "wizsoak"))
     seed = args.seed if args.seed is not None else int(time.time())
     if not os.path.exists(binary):

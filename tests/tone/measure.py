@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the tone's pitch in a capture of the real audio output.
+"""Checks the tone's pitch, and the silence of nosound, in a capture of the real
+audio output.
 
-Runs tonecapture under its own Xvfb with a HOME whose .asoundrc sends the
+Runs tonecapture under its own Xvfb (tests/harness/xvfb.py) with a HOME whose .asoundrc sends the
 default ALSA device into a WAV file, then cuts the capture into tone and
 silence and measures each tone by counting rising crossings of the mid level.
+Each silence must hold the capture's level of rest, without a step.
 All lengths are taken inside the file: the null device behind the capture
 consumes audio faster than real time, so the wall clock says nothing.
 
@@ -12,12 +14,14 @@ WORKDIR is where tonecapture runs; it must hold font.dat.
 """
 
 import os
-import select
 import struct
 import subprocess
 import sys
 import tempfile
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from xvfb import VirtualDisplay  # noqa: E402
 
 # Arguments of sound(); each should sound at half its value in Hz.
 FREQUENCIES = [100, 110, 200, 440, 1000, 2000, 3000, 4000]
@@ -31,40 +35,15 @@ MIN_PERIODS = 20
 # Silence before, between and after the tones must last this long in the file
 # to show that nothing sounds there.
 MIN_SILENCE_S = 0.2
-
-
-def start_xvfb(xvfb):
-    """Starts Xvfb on the first free display from :70 up; returns (process, display)."""
-    for number in range(70, 170):
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            continue
-        # Xvfb writes its display number to this pipe once it accepts clients,
-        # and closes it unread if it gives up, for example when another server
-        # took the number first.
-        ready, writer = os.pipe()
-        process = subprocess.Popen(
-            [xvfb, f":{number}", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             "-displayfd", str(writer)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
-        os.close(writer)
-        with os.fdopen(ready) as pipe:
-            answered, _, _ = select.select([pipe], [], [], 10)
-            started = bool(answered) and pipe.readline().strip() == str(number)
-        if started:
-            return process, f":{number}"
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-    raise RuntimeError("no free X display from :70 to :169")
-
-
-def stop_xvfb(process):
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+# In a silence the output must stand at rest: the level the mixer writes before
+# the tone's voice exists, which the capture starts with. The capture is exact,
+# so rest holds to the sample; the floor stays under one level of the 8-bit
+# wave at full volume (about 129 here), the smallest step the voice can make.
+NOISE_FLOOR = 64
+# The periods at each end of a silence that still belong to the tone next to
+# it: the wave sounds until the mixer takes nosound, and the next sound starts
+# from wherever the wave stood.
+TONE_EDGE_PERIODS = 2
 
 
 def capture(tonecapture, workdir, display, home):
@@ -181,7 +160,37 @@ def measure(samples, rate):
         seconds = (end - start) / rate
         if seconds < MIN_SILENCE_S:
             faults.append(f"the silence {where} lasts only {seconds:.3f} s in the capture")
+        faults += rest_faults(samples, rate, tones, number, where)
     return faults
+
+
+def rest_faults(samples, rate, tones, number, where):
+    """Faults of silence number `number` (0 before the first tone): it must
+    stand at rest, without a step larger than the noise floor."""
+    rest = samples[0]
+    start = 0 if number == 0 else tones[number - 1][-1]
+    end = len(samples) if number == len(tones) else tones[number][0]
+    if number > 0:
+        start += int(TONE_EDGE_PERIODS * rate / pitch(tones[number - 1], rate))
+    if number < len(tones):
+        end -= int(TONE_EDGE_PERIODS * rate / pitch(tones[number], rate))
+    quiet = samples[start:end]
+    if len(quiet) < 2:
+        return []
+    step = max(abs(b - a) for a, b in zip(quiet, quiet[1:]))
+    away = max(abs(v - rest) for v in quiet)
+    print(f"silence {where}: largest step {step}, largest distance from rest {away}")
+    faults = []
+    if step > NOISE_FLOOR:
+        faults.append(f"the silence {where} steps by {step} at {(start + largest_step_at(quiet)) / rate:.3f} s")
+    if away > NOISE_FLOOR:
+        faults.append(f"the silence {where} stands up to {away} away from rest ({rest})")
+    return faults
+
+
+def largest_step_at(samples):
+    steps = [abs(b - a) for a, b in zip(samples, samples[1:])]
+    return steps.index(max(steps)) + 1
 
 
 def main():
@@ -193,12 +202,9 @@ def main():
     xvfb = sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
 
     try:
-        server, display = start_xvfb(xvfb)
-        try:
-            with tempfile.TemporaryDirectory(prefix="wiztone.") as home:
-                samples, rate = read_channel(capture(tonecapture, workdir, display, home))
-        finally:
-            stop_xvfb(server)
+        with VirtualDisplay(xvfb=xvfb) as display, \
+                tempfile.TemporaryDirectory(prefix="wiztone.") as home:
+            samples, rate = read_channel(capture(tonecapture, workdir, display.name, home))
     except (RuntimeError, OSError, subprocess.TimeoutExpired) as problem:
         print("FAIL:", problem)
         return 1
