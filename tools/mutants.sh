@@ -19,7 +19,7 @@
 #   ID...       plant only these faults
 # Exit status: 0 when the suite caught every fault, 1 when one survived, 2
 # when an entry is broken: its text is not found exactly once in its file
-# (the code moved: mend the entry), or the fault does not build.
+# (the code moved: mend the entry), or the compiler refuses the fault.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -409,7 +409,14 @@ plant() {
     local targets=(wiztests wizprobetests)
     [[ "$window" == - ]] || targets=(all)
     if ! cmake --build "$copy/build" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1; then
-      verdict="error: it does not build"
+      # A fault the compiler refuses is a broken entry; one that a build step
+      # running the game's code refuses (the icons are drawn from the game's
+      # own figure by its reader) is caught.
+      if grep -qE ': (fatal )?error: |undefined reference' "$log"; then
+        verdict="error: it does not build: $(grep -m1 -E ': (fatal )?error: |undefined reference' "$log")"
+      else
+        verdict="caught by the build: $(grep -m1 -E 'Error [0-9]' "$log" || true)"
+      fi
     else
       unitsuite "$copy" >>"$log" 2>&1 || status=$?
       if ((status == 0)) && [[ "$window" != - ]]; then
