@@ -757,6 +757,7 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
 
     // The box (250, 153) to (388, 195), outlined in black and filled light
     // cyan, with "WINNER" in black at (255, 158), drawn last over the names.
+    ASSERT_EQ(page.size(), 640u * 480) << "no page was shown";
     const auto winner = inkof(255, 158, "WINNER");
     int wrong = 0, outline = 0;
     for (int row = scaley(153); row <= scaley(195); row++) {
@@ -1089,7 +1090,7 @@ TEST_F(Play, StatusShowsTheRatingsUntilAKeyAndEatsIt)
         const int pagewas = actscr;
         press(keycode::I);
         each = nullptr;
-        EXPECT_EQ(shown - framesbefore, 1) << "one page, held until the key";
+        ASSERT_EQ(shown - framesbefore, 1) << "one page, held until the key";
         int wrong = 0, firstwrong = -1;
         for (std::size_t i = 0; i < want.size(); i++) {
             if (page[i] != want[i] && wrong++ == 0)

@@ -429,8 +429,8 @@ plant() {
         verdict="caught: the tests ran out of time"
       else
         local by
-        by=$(grep -m1 -oE '^\[  FAILED  \] [A-Za-z0-9_./]+|[0-9]+ - window\.[A-Za-z0-9_.]+' "$log" |
-          sed -E 's/^\[  FAILED  \] //; s/^[0-9]+ - //' || true)
+        by=$(grep -m1 -oE '^\[  FAILED  \] [A-Za-z0-9_./]+|^\s*[0-9]+ - [A-Za-z0-9_.]+ \(' "$log" |
+          sed -E 's/^\[  FAILED  \] //; s/^\s*[0-9]+ - //; s/ \($//' || true)
         [[ -n "$by" ]] || by="a stop (status $status): $(grep -v -e '^\s*$' -e 'mutants.sh: line' "$log" | tail -1)"
         verdict="caught by $by"
       fi
