@@ -13,12 +13,23 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endforeach()
 
   set(WIZ_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_executable(fuzz_figures ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_figures.cpp ${WIZ_FUZZ_SOURCES})
-  target_include_directories(fuzz_figures PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(fuzz_figures PRIVATE
-    -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
-  target_link_options(fuzz_figures PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
-  target_link_libraries(fuzz_figures PRIVATE PkgConfig::ALLEGRO m)
+
+  # wiz_fuzzer(NAME SOURCE): a fuzz target of the game's code. It compiles the
+  # game as wizcore does, with wizcore's folders and definitions as they stand
+  # once the whole project is read (the data folder, the window icon), and
+  # after wizcore, so that what wizcore's sources include has been made.
+  function(wiz_fuzzer name source)
+    add_executable(${name} ${source} ${WIZ_FUZZ_SOURCES})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:wizcore,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:wizcore,COMPILE_DEFINITIONS>)
+    add_dependencies(${name} wizcore)
+    target_compile_options(${name} PRIVATE
+      -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
+    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO m)
+  endfunction()
+
+  wiz_fuzzer(fuzz_figures ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_figures.cpp)
 
   # A short run over the seeds; what it finds goes to the build folder, never
   # into the seed corpus, which libFuzzer would otherwise grow.
