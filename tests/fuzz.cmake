@@ -14,20 +14,25 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endforeach()
 
   set(WIZ_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  # What a short run over the seeds finds goes to the build folder, never into
-  # the seed corpus, which libFuzzer would otherwise grow.
   set(WIZ_FUZZ_SMOKE ${CMAKE_BINARY_DIR}/fuzz-smoke)
 
+  # What a short run over the seeds finds goes to the build folder, never into
+  # the seed corpus, which libFuzzer would otherwise grow.
   # wiz_fuzz_target(NAME CORPUS [FLAGS...]): the target, and a smoke test that
   # runs it 2000 times over the seeds in tests/corpus/CORPUS and over the
-  # seeds of the build in fuzz-smoke/NAME-seeds.
+  # seeds of the build in fuzz-smoke/NAME-seeds. It compiles the game as
+  # wizcore does, with wizcore's folders and definitions as they stand once
+  # the whole project is read (the data folder, the window icon), and after
+  # wizcore, so that what wizcore's sources include has been made.
   function(wiz_fuzz_target name corpus)
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${WIZ_FUZZ_SOURCES})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:wizcore,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:wizcore,COMPILE_DEFINITIONS>)
+    add_dependencies(${name} wizcore)
     target_compile_options(${name} PRIVATE
       -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
-    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO PkgConfig::X11 m)
+    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO X11::X11 m)
 
     set(smoke ${WIZ_FUZZ_SMOKE}/${name})
     file(MAKE_DIRECTORY ${smoke}/corpus ${smoke}/artifacts ${WIZ_FUZZ_SMOKE}/${name}-seeds)

@@ -3,16 +3,17 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/dice.h"
+#include "tests/scene.h"
+#include "tests/soak/invariants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -20,15 +21,33 @@ namespace {
 // A game that has not ended by then is taken to be endless.
 constexpr int FRAMELIMIT = 20000;
 
+// The clock the set-up seeds from, the window scenarios' frozen date; it
+// ticks a second at every reading, so each fight draws rolls of its own.
+constexpr long SETUPSECOND = 1767225600;
+
 int shown;
 bool overran;
 std::function<void()> script;
 
+// The game's invariants, the soak probe's own, checked in every shown frame.
+Watch watch;
+int brokenframes;
+std::string firstbroken;
+
 void onframe()
 {
     ++shown;
+    if (const char* fault = watch.check()) {
+        if (brokenframes++ == 0)
+            firstbroken = "frame " + std::to_string(shown) + ": " + fault + "\n" + Watch::state();
+    }
     if (shown > FRAMELIMIT) {
         overran = true;
+        // Escape could not end it either: stop rather than hang.
+        if (shown > FRAMELIMIT + 1000) {
+            std::fprintf(stderr, "the game ran on after Escape for 1000 frames\n");
+            std::abort();
+        }
         if (queuedkeys() == 0)
             queuekey(keycode::ESC, 27);
         return;
@@ -42,22 +61,26 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openheadless()) << graphfault;
+        pinclock(SETUPSECOND, true);
         loadstate();
         deftables();
         shown = 0;
         overran = false;
         script = nullptr;
+        watch = Watch{};
+        brokenframes = 0;
+        firstbroken.clear();
         onshow = onframe;
     }
 
     void TearDown() override
     {
+        EXPECT_EQ(brokenframes, 0) << firstbroken;
         script = nullptr;
+        unpinclock();
         closeheadless();
     }
 };
-
-bool onsquare(int c) { return c >= 5 && c <= 145 && c % 10 == 5; }
 
 int alive()
 {
@@ -67,55 +90,53 @@ int alive()
     return n;
 }
 
-// The first broken rule seen in any frame, and how many frames broke one.
-struct Watch {
+// The first fight that broke the table, and how many did.
+struct Tally {
     std::string first;
     int broken = 0;
 
     void check(bool ok, const std::string& what)
     {
-        if (ok)
-            return;
-        if (broken++ == 0)
+        if (!ok && broken++ == 0)
             first = "frame " + std::to_string(shown) + ": " + what;
-    }
-
-    void board()
-    {
-        // The loser of a fight still stands, with its defence maybe at 0,
-        // while its death is shown.
-        const bool dying = deady == 1 && playhit >= 0 && playhit < MAXWIZ && gone[playhit] == 0;
-        for (int i = 0; i < MAXWIZ; i++) {
-            const std::string w = "wizard " + std::to_string(i);
-            if (gone[i] == 0) {
-                check(onsquare(wizx[i]) && onsquare(wizy[i]),
-                      w + " off the board at (" + std::to_string(wizx[i]) + ", " + std::to_string(wizy[i]) + ")");
-                check(wizdef[i] >= 1 || (dying && i == playhit), w + " alive with defence " + std::to_string(wizdef[i]));
-                for (int j = i + 1; j < MAXWIZ; j++)
-                    check(gone[j] != 0 || wizx[j] != wizx[i] || wizy[j] != wizy[i],
-                          w + " shares its square with wizard " + std::to_string(j));
-            } else {
-                check(gone[i] == 1 && wizx[i] == DEADPOS && wizy[i] == DEADPOS, w + " dead but not at (999, 999)");
-            }
-            check(wizatt[i] >= 1 && wizatt[i] <= 5, w + " attack " + std::to_string(wizatt[i]));
-            check(wizdef[i] <= 5, w + " defence " + std::to_string(wizdef[i]));
-        }
-        check(turn >= 0 && turn < MAXWIZ && gone[turn] == 0, "turn " + std::to_string(turn) + " is not a living wizard");
-        check(cmode >= 0 && cmode <= 2, "cmode " + std::to_string(cmode));
-        check((actscr == 0 && nexscr == 1) || (actscr == 1 && nexscr == 0),
-              "pages " + std::to_string(actscr) + ", " + std::to_string(nexscr));
     }
 };
 
+// Whether the figures are ordered far to near as they stand now, ties to the
+// lower index, and the cursor square is projected where the cursor is now.
+bool orderedfartonear()
+{
+    wizpos();
+    int want[MAXWIZ];
+    for (int i = 0; i < MAXWIZ; i++)
+        want[i] = i;
+    std::stable_sort(want, want + MAXWIZ, [](int a, int b) { return placey[a] < placey[b]; });
+    return std::equal(want, want + MAXWIZ, order);
+}
+
+bool cursorwhereitis()
+{
+    int drawn[8];
+    std::copy(curs, curs + 8, drawn);
+    cursor();
+    return std::equal(drawn, drawn + 8, curs);
+}
+
 // Every wizard in turn walks to the nearest living wizard and fights it.
+// Each fight's rolls are known before the step that starts it: the clock's
+// next second, replayed.
 class Brawl {
 public:
-    Watch watch;
+    Tally tally;
     int fights = 0, kills = 0, victoryshows = 0;
 
     void frame()
     {
-        watch.board();
+        // Each frame of the main loop orders and places what it draws afresh.
+        if (moving == 0 && leave == 0) {
+            tally.check(orderedfartonear(), "the figures are not drawn far to near");
+            tally.check(cursorwhereitis(), "the cursor square is not drawn at the cursor");
+        }
         if (leave == 1) {
             // The victory screen runs until a key waits.
             ++victoryshows;
@@ -142,10 +163,8 @@ private:
     struct Pending {
         bool on = false;
         int attacker, defender, defbefore, fromx, fromy, tox, toy;
+        Rolls rolls;
     } pending;
-    // The second in which a pair last fought without a hit: fights reseed
-    // from the clock, so within that second it would only repeat.
-    std::time_t stalled[MAXWIZ][MAXWIZ] = {};
 
     void walk()
     {
@@ -169,13 +188,7 @@ private:
         for (int i = 0; i < MAXWIZ; i++) {
             if (i == turn || gone[i] != 0 || wizx[i] != tox || wizy[i] != toy)
                 continue;
-            if (stalled[turn][i] == std::time(nullptr)) {
-                // Let the clock move on rather than fight the same fight.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                queuekey(keycode::TAB, '\t');
-                return;
-            }
-            pending = {true, turn, i, wizdef[i], wizx[turn], wizy[turn], tox, toy};
+            pending = {true, turn, i, wizdef[i], wizx[turn], wizy[turn], tox, toy, rollsat(pinnedsecond)};
         }
         queuekey(key, 0);
     }
@@ -187,22 +200,23 @@ private:
         pending.on = false;
         ++fights;
         const std::string pair = "wizard " + std::to_string(p.attacker) + " against " + std::to_string(p.defender);
-        watch.check(playhit == p.defender, pair + ": the fight was with " + std::to_string(playhit));
-        watch.check(done == moves, pair + ": the phase goes on after the fight");
-        const int a = wizatt[p.attacker] + fightadd1;
-        const int d = p.defbefore + fightadd2;
+        tally.check(playhit == p.defender, pair + ": the fight was with " + std::to_string(playhit));
+        tally.check(fightadd1 == p.rolls.attacker && fightadd2 == p.rolls.defender,
+                    pair + ": rolled " + std::to_string(fightadd1) + " and " + std::to_string(fightadd2) +
+                        ", not " + std::to_string(p.rolls.attacker) + " and " + std::to_string(p.rolls.defender));
+        tally.check(done == moves, pair + ": the phase goes on after the fight");
+        const int a = wizatt[p.attacker] + p.rolls.attacker;
+        const int d = p.defbefore + p.rolls.defender;
         const bool dies = a > d + 2 || (a > d && p.defbefore == 1);
-        watch.check(wizdef[p.defender] == (a > d ? p.defbefore - 1 : p.defbefore), pair + ": defence after the fight");
-        watch.check(gone[p.defender] == (dies ? 1 : 0), pair + ": death does not follow the rolls");
+        tally.check(wizdef[p.defender] == (a > d ? p.defbefore - 1 : p.defbefore), pair + ": defence after the fight");
+        tally.check(gone[p.defender] == (dies ? 1 : 0), pair + ": death does not follow the rolls");
         if (dies) {
             ++kills;
-            watch.check(wizx[p.attacker] == p.tox && wizy[p.attacker] == p.toy, pair + ": winner not on the loser's square");
+            tally.check(wizx[p.attacker] == p.tox && wizy[p.attacker] == p.toy, pair + ": winner not on the loser's square");
         } else {
-            watch.check(wizx[p.attacker] == p.fromx && wizy[p.attacker] == p.fromy, pair + ": attacker not put back");
-            watch.check(wizx[p.defender] == p.tox && wizy[p.defender] == p.toy, pair + ": defender moved");
+            tally.check(wizx[p.attacker] == p.fromx && wizy[p.attacker] == p.fromy, pair + ": attacker not put back");
+            tally.check(wizx[p.defender] == p.tox && wizy[p.defender] == p.toy, pair + ": defender moved");
         }
-        if (a <= d)
-            stalled[p.attacker][p.defender] = std::time(nullptr);
     }
 };
 
@@ -213,14 +227,16 @@ TEST_F(Game, PlaysToTheLastWizardStanding)
     program();
 
     EXPECT_FALSE(overran) << "no winner after " << FRAMELIMIT << " frames";
-    EXPECT_EQ(brawl.watch.broken, 0) << brawl.watch.first;
+    EXPECT_EQ(brawl.tally.broken, 0) << brawl.tally.first;
     EXPECT_EQ(leave, 1);
     ASSERT_EQ(alive(), 1);
     EXPECT_EQ(nomore, 7);
     EXPECT_EQ(gone[winnerbloke], 0);
     EXPECT_EQ(turn, winnerbloke) << "the last attacker is the winner";
     EXPECT_EQ(brawl.kills, 7);
-    EXPECT_GE(brawl.fights, 7);
+    // The whole game follows from the clock: always this many fights, won by this wizard.
+    EXPECT_EQ(brawl.fights, 26);
+    EXPECT_EQ(winnerbloke, 7);
     EXPECT_GE(brawl.victoryshows, 2) << "the victory screen's pass shows its page twice";
 }
 
@@ -249,22 +265,28 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
     EXPECT_TRUE(opening.atzoom100);
     EXPECT_TRUE(opening.firstname);
     EXPECT_TRUE(opening.hidden);
+    // The title panel of the last frame: (0, 0) to (210, 30), outlined in white.
+    EXPECT_EQ(count(210, 0, 210, scaley(30), WHITE), scaley(30) + 1) << "the panel's right side";
+    EXPECT_EQ(count(0, scaley(30), 210, scaley(30), WHITE), 211) << "the panel's bottom side";
+    EXPECT_EQ(count(200, 1, 209, scaley(30) - 1, LIGHTRED), 10 * (scaley(30) - 1)) << "the panel's fill";
 
-    // The set-up as the first frame of play found it.
+    // The set-up as the first frame of play found it: the ratings rolled from
+    // the set-up's second, one pair rolled again for matching its predecessor's.
+    const Ratings want = ratingsat(SETUPSECOND);
+    ASSERT_GT(want.rerolls, 0) << "the set-up's second should roll a pair twice";
     const int squares[MAXWIZ][2] = {{75, 145}, {145, 145}, {145, 75}, {145, 5},
                                     {75, 5},   {5, 5},     {5, 75},   {5, 145}};
+    const int colours[MAXWIZ] = {CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE, LIGHTGREEN};
+    const char* const names[MAXWIZ] = {"Orrin", "Kib", "Quill", "Odo Fustwick",
+                                       "Zarno", "Wimble", "Ulmo Prask", "Galvric"};
     for (int i = 0; i < MAXWIZ; i++) {
         EXPECT_EQ(wizx[i], squares[i][0]) << "wizard " << i;
         EXPECT_EQ(wizy[i], squares[i][1]) << "wizard " << i;
-        EXPECT_GE(wizatt[i], 1);
-        EXPECT_LE(wizatt[i], 5);
-        EXPECT_GE(wizdef[i], 1);
-        EXPECT_LE(wizdef[i], 5);
-        if (i > 0) {
-            EXPECT_FALSE(wizatt[i] == wizatt[i - 1] && wizdef[i] == wizdef[i - 1])
-                << "wizards " << i - 1 << " and " << i << " share their ratings";
-        }
+        EXPECT_EQ(wizatt[i], want.att[i]) << "wizard " << i;
+        EXPECT_EQ(wizdef[i], want.def[i]) << "wizard " << i;
         EXPECT_EQ(gone[i], 0);
+        EXPECT_EQ(col[i], colours[i]) << "wizard " << i;
+        EXPECT_STREQ(wizname(i), names[i]);
     }
     EXPECT_EQ(turn, 0);
     EXPECT_EQ(curx, 75);

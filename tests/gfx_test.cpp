@@ -3,6 +3,7 @@
 // pacing as arithmetic, the key queue, and chance.
 
 #include "gfx/gfx.h"
+#include "tests/dice.h"
 #include "tests/scene.h"
 
 #include <gtest/gtest.h>
@@ -418,26 +419,27 @@ TEST(Chance, RollsStayBelowTheirBound)
     EXPECT_EQ(seen.size(), 15u) << "every roll from 0 to 14 turns up";
 }
 
-TEST(Chance, ReseedingWithinOneSecondRepeatsTheRolls)
+TEST(Chance, RandomizeSeedsFromTheSecondsOfTheClock)
 {
-    // Both seeds must fall in one second; when a second boundary slips between
-    // them the pair is simply taken again.
-    for (int attempt = 0; attempt < 5; attempt++) {
-        const std::time_t before = std::time(nullptr);
-        randomize();
-        std::vector<int> first;
-        for (int i = 0; i < 8; i++)
-            first.push_back(bgi_random(15));
-        randomize();
-        std::vector<int> second;
-        for (int i = 0; i < 8; i++)
-            second.push_back(bgi_random(15));
-        if (std::time(nullptr) != before)
-            continue;
-        EXPECT_EQ(first, second);
-        return;
+    // The game's own clock is the wall clock's seconds.
+    const long before = std::time(nullptr);
+    const long now = clockseconds();
+    const long after = std::time(nullptr);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+
+    // Pinned, each reseed gives glibc's rolls for that second, and again.
+    for (long second : {0L, 1L, 1767225600L}) {
+        pinclock(second);
+        for (int again = 0; again < 2; again++) {
+            randomize();
+            Replay dice(second);
+            for (int i = 0; i < 8; i++)
+                EXPECT_EQ(bgi_random(15), dice.next() % 15) << "second " << second << ", roll " << i;
+        }
     }
-    GTEST_SKIP() << "every attempt straddled a second";
+    unpinclock();
+    EXPECT_EQ(clockseconds, WALLCLOCK);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/dice.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openheadless()) << graphfault;
+        // The window scenarios' frozen date.
+        pinclock(1767225600);
         loadstate();
         deftables();
         menu();
@@ -63,6 +66,7 @@ protected:
     {
         EXPECT_FALSE(ranaway) << "a frame loop did not end";
         each = nullptr;
+        unpinclock();
         closeheadless();
     }
 };

@@ -4,9 +4,11 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/dice.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -18,14 +20,20 @@ int shown;
 std::function<void()> each;
 
 // More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang.
+// stopped with Escape, so a fault shows as a failure rather than a hang. One
+// that Escape cannot end either stops the test program.
 constexpr int RUNAWAY = 2000;
+constexpr int ENDLESS = RUNAWAY + 1000;
 bool ranaway;
 
 void onframe()
 {
     if (++shown > RUNAWAY) {
         ranaway = true;
+        if (shown > ENDLESS) {
+            std::fprintf(stderr, "a frame loop ran on after Escape for %d frames\n", ENDLESS - RUNAWAY);
+            std::abort();
+        }
         if (queuedkeys() == 0)
             queuekey(keycode::ESC, 27);
         return;
@@ -40,12 +48,16 @@ void press(int scancode)
     keypresses();
 }
 
+// The second the set-up seeds from: the window scenarios' frozen date.
+constexpr long SETUPSECOND = 1767225600;
+
 // A game just set up: the opening has played and wizard 0 has the turn.
 class Play : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(openheadless()) << graphfault;
+        pinclock(SETUPSECOND);
         loadstate();
         deftables();
         menu();
@@ -61,6 +73,7 @@ protected:
     {
         EXPECT_FALSE(ranaway) << "a frame loop did not end";
         each = nullptr;
+        unpinclock();
         closeheadless();
     }
 };
@@ -86,6 +99,7 @@ TEST_F(Play, CursorModeMovesOneSquareAndStopsAtTheEdges)
         {5, 5, keycode::C, 15, 5},        {5, 5, keycode::Q, 5, 15},     {145, 5, keycode::C, 145, 5},
         {15, 15, keycode::Z, 5, 5},       {75, 75, keycode::W, 75, 85},  {75, 75, keycode::X, 75, 65},
         {75, 75, keycode::A, 65, 75},     {75, 75, keycode::D, 85, 75},  {145, 75, keycode::D, 145, 75},
+        {135, 135, keycode::E, 145, 145}, {15, 75, keycode::A, 5, 75},   {75, 15, keycode::X, 75, 5},
     };
     // The cursor never drags the view along, even under the action camera.
     actioncam = 1;
@@ -118,7 +132,7 @@ TEST_F(Play, WizardModeStepsCountAndStopAtTheEdges)
         {5, 75, keycode::Z, 5, 65, 1},      {75, 75, keycode::E, 85, 85, 2},    {75, 75, keycode::Z, 65, 65, 2},
         {75, 75, keycode::X, 75, 65, 1},    {145, 145, keycode::E, 145, 145, 0}, {5, 145, keycode::Q, 5, 145, 0},
         {5, 145, keycode::E, 15, 145, 1},   {145, 5, keycode::C, 145, 5, 0},    {145, 75, keycode::D, 145, 75, 0},
-        {15, 5, keycode::A, 5, 5, 1},       {145, 135, keycode::W, 145, 145, 1},
+        {15, 5, keycode::A, 5, 5, 1},       {145, 135, keycode::W, 145, 145, 1}, {135, 15, keycode::C, 145, 5, 2},
     };
     for (const auto& c : cases) {
         cmode = 2;
@@ -199,6 +213,22 @@ TEST_F(Play, ToggleKeys)
         EXPECT_EQ(filledpeople, f[3]) << "filled " << f[0];
         EXPECT_EQ(fillpeople, f[3]) << "filled " << f[0];
     }
+}
+
+TEST_F(Play, F2FlattensTheViewAndF2AgainTiltsIt)
+{
+    // The opening view's corners, tilted and then flat from above.
+    const std::vector<int> tilted = {638, 174, 324, 120, 0, 173, 313, 227, 638, 174};
+    const std::vector<int> flat = {638, 178, 324, -60, 0, 169, 313, 408, 638, 178};
+    const auto corners = [] { return std::vector<int>(intpoints, intpoints + 10); };
+    ASSERT_EQ(corners(), tilted);
+    press(keycode::F2);
+    EXPECT_EQ(three_d, 0);
+    EXPECT_EQ(corners(), flat);
+    press(keycode::F2);
+    EXPECT_EQ(three_d, 1);
+    EXPECT_EQ(corners(), tilted);
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(Play, OnlyTheLastWaitingKeyActs)
@@ -407,6 +437,22 @@ TEST_F(Play, ActionCameraSwitchIgnoresTheZoomLimits)
     EXPECT_EQ(moving, 0);
 }
 
+TEST_F(Play, SwitchingTheCameraOnGlidesToTheCurrentWizard)
+{
+    // Wizard 1 at (145, 145) lies far from the centre of the zoomed view.
+    turn = 1;
+    std::vector<float> zooms;
+    each = [&] { zooms.push_back(zoom); };
+    press(keycode::F1);
+    ASSERT_GT(zooms.size(), 10u) << "no glide after the zoom";
+    EXPECT_EQ(zooms[9], 300.0f);
+    wizpos();
+    const int dx = hmaxx - placex[1], dy = hmaxy - placey[1];
+    EXPECT_LE(dx * dx + dy * dy, 8 * 8) << "the glide ends within a step of the wizard";
+    EXPECT_LE(zoom, 300.0f);
+    EXPECT_GE(zoom, 292.0f);
+}
+
 TEST_F(Play, ActionCameraSwitchInsideAPhaseKeepsItGoing)
 {
     cmode = 2;
@@ -421,7 +467,9 @@ TEST_F(Play, ActionCameraSwitchInsideAPhaseKeepsItGoing)
     EXPECT_TRUE(hidden);
 }
 
-TEST_F(Play, OpeningShrinksTheFirstFiveBallsBack)
+// The first five balls of every figure start 1.0 larger, a float sum, and
+// take ten steps of -0.1, each in double precision and stored as a float.
+TEST_F(Play, OpeningShrinksTheFirstFiveBallsBackByItsExactSteps)
 {
     readfigures();
     float before[MAXWIZ][50];
@@ -431,28 +479,36 @@ TEST_F(Play, OpeningShrinksTheFirstFiveBallsBack)
 
     zoom = 300;
     filledpeople = 0;
-    std::vector<float> radius;
+    std::vector<std::vector<float>> rows;
     bool atstart = true;
     each = [&] {
-        radius.push_back(wiz[3][4]);
+        for (int w = 0; w < MAXWIZ; w++)
+            rows.emplace_back(wiz[w], wiz[w] + 50);
         atstart = atstart && moving == 1 && zoom == 100.0f;
     };
     start_thing();
+    ASSERT_EQ(rows.size(), 10u * MAXWIZ);
 
-    ASSERT_EQ(radius.size(), 10u);
-    for (int k = 0; k < 10; k++)
-        EXPECT_NEAR(radius[k], before[3][4] + 1.0f - 0.1f * (k + 1), 1e-5f) << "frame " << k;
-    EXPECT_TRUE(atstart) << "an opening frame showed the cursor or another zoom";
-    EXPECT_EQ(moving, 0);
+    float want[MAXWIZ][50];
     for (int w = 0; w < MAXWIZ; w++) {
-        for (int e = 0; e < 50; e++) {
-            const bool radiusofthefirstfive = e % 4 == 0 && e >= 4 && e <= 20;
-            if (radiusofthefirstfive)
-                EXPECT_NEAR(wiz[w][e], before[w][e], 1e-5f) << "wizard " << w << " entry " << e;
-            else
-                EXPECT_EQ(wiz[w][e], before[w][e]) << "wizard " << w << " entry " << e;
+        for (int e = 0; e < 50; e++)
+            want[w][e] = before[w][e];
+        for (int e = 4; e <= 20; e += 4)
+            want[w][e] += 1.0f;
+    }
+    for (int frame = 0; frame < 10; frame++) {
+        for (int w = 0; w < MAXWIZ; w++) {
+            for (int e = 4; e <= 20; e += 4)
+                want[w][e] = static_cast<float>(static_cast<double>(want[w][e]) - 0.1);
+            for (int e = 0; e < 50; e++)
+                EXPECT_EQ(rows[frame * MAXWIZ + w][e], want[w][e]) << "frame " << frame << ", wizard " << w << ", entry " << e;
         }
     }
+    EXPECT_TRUE(atstart) << "an opening frame showed the cursor or another zoom";
+    EXPECT_EQ(moving, 0);
+    for (int w = 0; w < MAXWIZ; w++)
+        for (int e = 0; e < 50; e++)
+            EXPECT_EQ(wiz[w][e], want[w][e]) << "wizard " << w << " entry " << e;
 }
 
 // ---- Fights ----------------------------------------------------------------
@@ -475,20 +531,23 @@ void meet(int att, int def)
     collision();
 }
 
-// A fight whose A - D comes out as `margin`. Every fight reseeds from the
-// clock, so the rolls are known in advance within the second; should the
-// second turn over in between, the fight is simply fought again.
-void fightwithmargin(int margin, int def)
+// A fight of an attacker rated 1..5 against defence `def`, fought at a second
+// whose rolls make A - D come out at `margin`. Gives the rolls it was fought with.
+Rolls fightwithmargin(int margin, int def)
 {
-    for (int tries = 0; tries < 3; tries++) {
-        randomize();
-        const int r1 = bgi_random(15);
-        const int r2 = bgi_random(15);
-        meet(def + r2 + margin - r1, def);
-        if (fightadd1 == r1 && fightadd2 == r2)
-            return;
+    for (int att = 1; att <= 5; att++) {
+        const long second = secondformargin(att, def, margin);
+        if (second == 0)
+            continue;
+        pinclock(second);
+        const Rolls want = rollsat(second);
+        meet(att, def);
+        EXPECT_EQ(fightadd1, want.attacker) << "the attacker's roll at second " << second;
+        EXPECT_EQ(fightadd2, want.defender) << "the defender's roll at second " << second;
+        return want;
     }
-    FAIL() << "the rolls could not be foreseen";
+    ADD_FAILURE() << "no rating and second give a margin of " << margin << " against defence " << def;
+    return {};
 }
 
 struct OutcomeCase {
@@ -507,9 +566,6 @@ TEST_F(Play, FightOutcomeFollowsTheMargin)
     for (const auto& c : cases) {
         const int framesbefore = shown;
         fightwithmargin(c.margin, c.def);
-        const int a = wizatt[0] + fightadd1;
-        const int d = c.def + fightadd2;
-        ASSERT_EQ(a - d, c.margin);
         EXPECT_EQ(wizdef[1], c.defafter) << "margin " << c.margin << " defence " << c.def;
         EXPECT_EQ(gone[1], c.dies ? 1 : 0) << "margin " << c.margin << " defence " << c.def;
         if (c.dies) {
@@ -532,15 +588,16 @@ TEST_F(Play, FightOutcomeFollowsTheMargin)
 
 TEST_F(Play, EveryRatingPairFollowsTheTableForTheRollsDrawn)
 {
+    long second = SETUPSECOND;
     for (int att = 1; att <= 5; att++) {
         for (int def = 1; def <= 5; def++) {
+            pinclock(++second);
+            const Rolls r = rollsat(second);
             meet(att, def);
-            ASSERT_GE(fightadd1, 0);
-            ASSERT_LE(fightadd1, 14);
-            ASSERT_GE(fightadd2, 0);
-            ASSERT_LE(fightadd2, 14);
-            const int a = att + fightadd1;
-            const int d = def + fightadd2;
+            EXPECT_EQ(fightadd1, r.attacker) << "second " << second;
+            EXPECT_EQ(fightadd2, r.defender) << "second " << second;
+            const int a = att + r.attacker;
+            const int d = def + r.defender;
             const bool hit = a > d;
             const bool dies = a > d + 2 || (hit && def == 1);
             EXPECT_EQ(wizdef[1], hit ? def - 1 : def) << att << " vs " << def;
@@ -550,6 +607,21 @@ TEST_F(Play, EveryRatingPairFollowsTheTableForTheRollsDrawn)
             EXPECT_EQ(done, moves);
         }
     }
+}
+
+TEST_F(Play, TwoFightsInOneSecondDrawTheSameRolls)
+{
+    // The second fight takes the same rolls, not the generator's next two.
+    const long second = secondformargin(3, 5, 1);
+    ASSERT_NE(second, 0);
+    pinclock(second);
+    meet(3, 5);
+    EXPECT_EQ(wizdef[1], 4);
+    meet(3, 4);
+    EXPECT_EQ(fightadd1, rollsat(second).attacker);
+    EXPECT_EQ(fightadd2, rollsat(second).defender);
+    EXPECT_EQ(wizdef[1], 3) << "the same margin of 1 again";
+    EXPECT_EQ(gone[1], 0);
 }
 
 TEST_F(Play, DeathDrawsOutlinesAndRestoresTheFigureChoice)
@@ -586,28 +658,36 @@ TEST_F(Play, FightsCountTheDeadAndTheHighestLiving)
         {{1, 3, 5}, 1, 3, 5, 5},
         {{0, 7}, 0, 7, 6, 7},
     };
+    // A miss: nobody dies, so the count is of the dead before the fight.
+    const long second = secondformargin(1, 3, -4);
+    ASSERT_NE(second, 0);
+    pinclock(second);
     for (const auto& c : cases) {
         setalive(c.alive);
         turn = c.attacker;
         playhit = c.defender;
-        wizatt[c.attacker] = -20;   // cannot hit: nobody dies
+        wizatt[c.attacker] = 1;
         wizdef[c.defender] = 3;
         oldx = wizx[c.attacker];
         oldy = wizy[c.attacker];
         collision();
+        EXPECT_EQ(wizdef[c.defender], 3);
         EXPECT_EQ(nomore, c.nomore) << "attacker " << c.attacker;
         EXPECT_EQ(winnerbloke, c.winnerbloke) << "attacker " << c.attacker;
         EXPECT_EQ(leave, 0);
     }
 }
 
-TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
+// ---- Death and victory -----------------------------------------------------
+
+// Wizards 2 and 6 are the last two; wizard 2 at (15, 75) steps onto wizard 6
+// at (5, 75) and kills it, on a second whose rolls make it a kill.
+long lastfight()
 {
     for (int i = 0; i < MAXWIZ; i++) {
         gone[i] = i == 2 || i == 6 ? 0 : 1;
-        if (gone[i]) {
+        if (gone[i])
             wizx[i] = wizy[i] = DEADPOS;
-        }
     }
     turn = 2;
     playhit = 6;
@@ -617,18 +697,53 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
     wizy[6] = 75;
     oldx = 15;
     oldy = 75;
-    wizatt[2] = 100;
+    wizatt[2] = 4;
     wizdef[6] = 5;
+    const long second = secondformargin(4, 5, 4);
+    pinclock(second);
+    return second;
+}
+
+// The page as it is now, row by row.
+std::vector<int> snapshot()
+{
+    std::vector<int> page;
+    for (int row = 0; row < 480; row++)
+        for (int col = 0; col < 640; col++)
+            page.push_back(pagepixel(col, row));
+    return page;
+}
+
+// Which pixels a text covers, drawn alone on a cleared page.
+std::vector<bool> inkof(int x, int y, const char* text)
+{
+    cleardevice();
+    setcolor(WHITE);
+    outtextxy(x, y, text);
+    std::vector<bool> ink;
+    for (int row = 0; row < 480; row++)
+        for (int col = 0; col < 640; col++)
+            ink.push_back(pagepixel(col, row) != BLACK);
+    return ink;
+}
+
+TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
+{
+    const long second = lastfight();
+    ASSERT_NE(second, 0);
     // Pressed during the fight: dropped as the victory screen starts. The key
     // pressed while its first pass shows ends it after that pass.
     queuekey(keycode::W, 'w');
     int victoryshows = 0;
+    std::vector<int> page;
     each = [&] {
         victoryshows += leave == 1;
         if (victoryshows == 1)
             queuekey(keycode::W, 'w');
+        page = snapshot();
     };
     collision();
+    each = nullptr;
 
     EXPECT_EQ(gone[6], 1);
     EXPECT_EQ(wizx[2], 5);
@@ -639,12 +754,67 @@ TEST_F(Play, LastKillShowsTheVictoryUntilTheWaitingKey)
     EXPECT_EQ(shown, 13 + 2 + 2) << "death, two board frames, one pass of two shows";
     EXPECT_EQ(victoryshows, 2);
     EXPECT_EQ(queuedkeys(), 1) << "the victory screen only looks for a key";
-    // The box is drawn last in each pass, over the names.
-    EXPECT_EQ(pagepixel(380, scaley(190)), 11);
-    EXPECT_EQ(pagepixel(252, scaley(155)), 11);
+
+    // The box (250, 153) to (388, 195), outlined in black and filled light
+    // cyan, with "WINNER" in black at (255, 158), drawn last over the names.
+    ASSERT_EQ(page.size(), 640u * 480) << "no page was shown";
+    const auto winner = inkof(255, 158, "WINNER");
+    int wrong = 0, outline = 0;
+    for (int row = scaley(153); row <= scaley(195); row++) {
+        for (int col = 250; col <= 388; col++) {
+            const int at = row * 640 + col;
+            const bool edge = row == scaley(153) || row == scaley(195) || col == 250 || col == 388;
+            if (edge)
+                outline += page[at] == BLACK;
+            else
+                wrong += page[at] != (winner[at] ? BLACK : LIGHTCYAN);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the box off its fill and the word WINNER";
+    EXPECT_EQ(outline, 2 * (388 - 250 + 1) + 2 * (scaley(195) - scaley(153) - 1));
+
+    // The pass reseeds from the clock, then takes a colour below 15 and, for
+    // each of the winner's two names, x before y.
+    Replay dice(second);
+    const int colour = dice.next() % 15;
+    int inked = 0, offcolour = 0;
+    for (int copy = 0; copy < 2; copy++) {
+        const int nx = dice.next() % 639;
+        const int ny = dice.next() % 349;
+        const auto name = inkof(nx, ny, "Quill");
+        for (int row = 0; row < 480; row++) {
+            for (int col = 0; col < 640; col++) {
+                const bool underbox = row >= scaley(153) && row <= scaley(195) && col >= 250 && col <= 388;
+                if (!name[row * 640 + col] || underbox)
+                    continue;
+                ++inked;
+                offcolour += page[row * 640 + col] != colour;
+            }
+        }
+    }
+    EXPECT_GT(inked, 100) << "the names are hidden";
+    EXPECT_EQ(offcolour, 0) << "the winner's names are not in colour " << colour << " at their places";
 }
 
-TEST_F(Play, DeathChangesTheLosersRowOnly)
+TEST_F(Play, VictoryPassesGoOnUntilAKeyWaits)
+{
+    ASSERT_NE(lastfight(), 0);
+    int victoryshows = 0;
+    each = [&] {
+        if (leave == 1 && ++victoryshows == 6)
+            queuekey(keycode::W, 'w');
+    };
+    collision();
+    EXPECT_EQ(victoryshows, 6) << "three passes, the key waiting after the third";
+    EXPECT_EQ(shown, 13 + 2 + 6);
+    EXPECT_EQ(queuedkeys(), 1);
+    EXPECT_EQ(leave, 1);
+}
+
+// The dying figure's row, frame by frame: the radii of balls 0 to 7 take six
+// steps of +0.09 and four of -0.18, each in double precision and stored as a
+// float; then every third entry from 3 to 24 takes three float steps of +0.5.
+TEST_F(Play, DeathChangesTheLosersRowByItsExactSteps)
 {
     readfigures();
     playhit = 2;
@@ -652,25 +822,38 @@ TEST_F(Play, DeathChangesTheLosersRowOnly)
     for (int w = 0; w < MAXWIZ; w++)
         for (int e = 0; e < 50; e++)
             before[w][e] = wiz[w][e];
-    std::vector<float> radius;
-    each = [&] { radius.push_back(wiz[2][8]); };
+    std::vector<std::vector<float>> rows;
+    each = [&] { rows.emplace_back(wiz[2], wiz[2] + 50); };
     death();
+    ASSERT_EQ(rows.size(), 13u);
 
-    ASSERT_EQ(radius.size(), 13u);
-    for (int k = 0; k < 6; k++)
-        EXPECT_NEAR(radius[k], before[2][8] + 0.09 * (k + 1), 1e-5) << "swelling frame " << k;
-    for (int k = 0; k < 4; k++)
-        EXPECT_NEAR(radius[6 + k], before[2][8] + 0.54 - 0.18 * (k + 1), 1e-5) << "shrinking frame " << k;
-    for (int w = 0; w < MAXWIZ; w++) {
-        for (int e = 0; e < 50; e++) {
-            double change = 0;
-            if (w == 2 && e >= 4 && e <= 32 && e % 4 == 0)
-                change += 0.54 - 0.72;
-            if (w == 2 && e >= 3 && e <= 24 && e % 3 == 0)
-                change += 1.5;
-            EXPECT_NEAR(wiz[w][e], before[w][e] + change, 1e-5) << "wizard " << w << " entry " << e;
-        }
+    float want[50];
+    for (int e = 0; e < 50; e++)
+        want[e] = before[2][e];
+    int frame = 0;
+    const auto expectframe = [&](const char* phase) {
+        for (int e = 0; e < 50; e++)
+            EXPECT_EQ(rows[frame][e], want[e]) << phase << " frame " << frame << ", entry " << e;
+        ++frame;
+    };
+    for (int k = 0; k < 6; k++) {
+        for (int e = 4; e <= 32; e += 4)
+            want[e] = static_cast<float>(static_cast<double>(want[e]) + 0.09);
+        expectframe("swelling");
     }
+    for (int k = 0; k < 4; k++) {
+        for (int e = 4; e <= 32; e += 4)
+            want[e] = static_cast<float>(static_cast<double>(want[e]) - 0.18);
+        expectframe("shrinking");
+    }
+    for (int k = 0; k < 3; k++) {
+        for (int e = 3; e <= 24; e += 3)
+            want[e] += 0.5f;
+        expectframe("coming apart");
+    }
+    for (int w = 0; w < MAXWIZ; w++)
+        for (int e = 0; e < 50; e++)
+            EXPECT_EQ(wiz[w][e], w == 2 ? want[e] : before[w][e]) << "wizard " << w << " entry " << e;
 }
 
 // The dying figure's balls shrink below a zero radius before they come
@@ -773,25 +956,19 @@ TEST_F(Play, MeetingAWizardFightsOnceAndEndsThePhase)
         if (done < moves)
             queuekey(keycode::X, 'x');
     };
-    // Wizard 1 stands one step below, and the foreseen rolls make the fight a
-    // hit that cannot kill, so a second fight would show in its defence.
-    bool foreseen = false;
-    for (int tries = 0; tries < 3 && !foreseen; tries++) {
-        turn = 0;
-        wizx[0] = curx = 75;
-        wizy[0] = cury = 145;
-        wizx[1] = 75;
-        wizy[1] = 135;
-        wizdef[1] = 5;
-        randomize();
-        const int r1 = bgi_random(15);
-        const int r2 = bgi_random(15);
-        wizatt[0] = 5 + r2 + 1 - r1;
-        update();
-        press(keycode::S);
-        foreseen = fightadd1 == r1 && fightadd2 == r2;
-    }
-    ASSERT_TRUE(foreseen) << "the rolls could not be foreseen";
+    // Wizard 1 stands one step below, and the rolls make the fight a hit
+    // that cannot kill, so a second fight would show in its defence.
+    const long second = secondformargin(3, 5, 1);
+    ASSERT_NE(second, 0);
+    pinclock(second);
+    wizx[1] = 75;
+    wizy[1] = 135;
+    wizatt[0] = 3;
+    wizdef[1] = 5;
+    update();
+    press(keycode::S);
+    EXPECT_EQ(fightadd1, rollsat(second).attacker);
+    EXPECT_EQ(fightadd2, rollsat(second).defender);
     EXPECT_EQ(wizdef[1], 4);
     EXPECT_EQ(gone[1], 0);
     EXPECT_EQ(wizx[0], 75);
@@ -803,15 +980,17 @@ TEST_F(Play, MeetingAWizardFightsOnceAndEndsThePhase)
 
 TEST_F(Play, DeadWizardIsNotMet)
 {
+    // Wizard 1 lies dead one step below: the walk goes over it and on.
     gone[1] = 1;
     wizx[1] = 75;
     wizy[1] = 135;
-    each = [] { queuekey(shown == 1 ? keycode::X : keycode::TAB, 0); };
+    each = [] { queuekey(shown <= 2 ? keycode::X : keycode::TAB, 0); };
     update();
     press(keycode::S);
     EXPECT_EQ(wizx[0], 75);
-    EXPECT_EQ(wizy[0], 135);
-    EXPECT_EQ(done, moves) << "ended by Tab, not by a fight";
+    EXPECT_EQ(wizy[0], 125);
+    EXPECT_EQ(shown, 4) << "a fight or a death among the phase's four frames";
+    EXPECT_EQ(done, moves) << "ended by Tab";
     EXPECT_EQ(turn, 2);
 }
 
@@ -839,16 +1018,6 @@ TEST_F(Play, EscapeEndsThePhaseAndTheGameWithoutAGlide)
 
 // ---- Status screen ---------------------------------------------------------
 
-// White pixels of a one-character cell at a logical point.
-int whitein(int lx, int ly)
-{
-    int n = 0;
-    for (int row = scaley(ly); row < scaley(ly) + 32; row++)
-        for (int col = lx; col < lx + 16; col++)
-            n += pagepixel(col, row) == 15;
-    return n;
-}
-
 TEST_F(Play, StatusWithNoWizardUnderTheCursorDoesNothing)
 {
     curx = cury = 75;
@@ -860,54 +1029,80 @@ TEST_F(Play, StatusWithNoWizardUnderTheCursorDoesNothing)
     EXPECT_EQ(queuedkeys(), 0);
 }
 
+// The status screen as it should look: blue, a white border round the logical
+// screen (device rows 0 to 478), the labels and digits white, the prompt
+// yellow, each text where its own ink falls when drawn alone.
+std::vector<int> statuspicture(const char* attack, const char* defence)
+{
+    struct Text {
+        int x, y;
+        const char* text;
+        int colour;
+    };
+    const Text texts[] = {{150, 116, "Attack:", WHITE}, {150, 232, "Defense:", WHITE},
+                          {250, 116, attack, WHITE},    {270, 232, defence, WHITE},
+                          {439, 309, "Press A Key", YELLOW}};
+    std::vector<int> want(640 * 480, BLUE);
+    for (int row = 0; row < 480; row++) {
+        for (int col = 0; col < 640; col++) {
+            if (row == 479)
+                want[row * 640 + col] = BLACK;
+            else if (row == 0 || row == 478 || col == 0 || col == 639)
+                want[row * 640 + col] = WHITE;
+        }
+    }
+    for (const Text& t : texts) {
+        if (!*t.text)
+            continue;
+        const auto ink = inkof(t.x, t.y, t.text);
+        for (std::size_t i = 0; i < ink.size(); i++)
+            if (ink[i])
+                want[i] = t.colour;
+    }
+    return want;
+}
+
 TEST_F(Play, StatusShowsTheRatingsUntilAKeyAndEatsIt)
 {
     curx = 145;
     cury = 5;
     update();
     ASSERT_EQ(crswiz, 3);
-    struct Seen {
-        int attack, defence, background, prompt;
-        bool swapped;
+    struct Case {
+        int att, def;
+        const char *attack, *defence;
     };
-    // The labels reach into the digits' cells, so a digit shows as more white
-    // there than the label alone leaves.
-    const auto show = [](int att, int def) {
-        wizatt[3] = att;
-        wizdef[3] = def;
+    // A rating outside 1..5 shows its label alone.
+    const Case cases[] = {{3, 5, "3", "5"}, {1, 2, "1", "2"}, {4, 0, "4", ""}, {0, 6, "", ""}};
+    cmode = 0;
+    for (const Case& c : cases) {
+        wizatt[3] = c.att;
+        wizdef[3] = c.def;
+        const auto want = statuspicture(c.attack, c.defence);
         // A board frame first, as in play: it leaves the drawing colour white.
         display();
-        Seen seen{};
-        each = [&seen] {
-            seen.attack = whitein(250, 116);
-            seen.defence = whitein(270, 232);
-            seen.background = pagepixel(600, 20);
-            for (int col = 439; col < 439 + 14 * 11; col++)
-                for (int row = scaley(309); row < scaley(309) + 28; row++)
-                    seen.prompt += pagepixel(col, row) == 14;
+        const int framesbefore = shown;
+        std::vector<int> page;
+        each = [&page] {
+            page = snapshot();
             queuekey(keycode::W, 'w');
         };
         const int pagewas = actscr;
         press(keycode::I);
-        seen.swapped = actscr == 1 - pagewas && nexscr == pagewas;
         each = nullptr;
-        return seen;
-    };
-    cmode = 0;
-    const Seen none = show(0, 6);
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(queuedkeys(), 0);
-    EXPECT_EQ(zoom, 100.0f) << "the closing key acted in the game";
-    EXPECT_TRUE(none.swapped);
-    EXPECT_EQ(none.background, 1);
-    EXPECT_GT(none.prompt, 0);
-
-    const Seen both = show(3, 5);
-    EXPECT_GT(both.attack, none.attack);
-    EXPECT_GT(both.defence, none.defence);
-    const Seen attackonly = show(5, 0);
-    EXPECT_GT(attackonly.attack, none.attack);
-    EXPECT_EQ(attackonly.defence, none.defence);
+        ASSERT_EQ(shown - framesbefore, 1) << "one page, held until the key";
+        int wrong = 0, firstwrong = -1;
+        for (std::size_t i = 0; i < want.size(); i++) {
+            if (page[i] != want[i] && wrong++ == 0)
+                firstwrong = static_cast<int>(i);
+        }
+        EXPECT_EQ(wrong, 0) << "ratings " << c.att << ", " << c.def << ": pixels off the picture, the first at ("
+                            << firstwrong % 640 << ", " << firstwrong / 640 << ")";
+        EXPECT_EQ(actscr, 1 - pagewas);
+        EXPECT_EQ(nexscr, pagewas);
+        EXPECT_EQ(queuedkeys(), 0);
+        EXPECT_EQ(zoom, 100.0f) << "the closing key acted in the game";
+    }
 }
 
 // ---- Turn hand-over --------------------------------------------------------
@@ -924,7 +1119,10 @@ TEST_F(Play, TurnGoesToTheNextLivingWizard)
         {{3}, 3, 3},
         {{0, 1, 2, 3, 4, 5, 6, 7}, 9, 0},
         {{0, 1, 2, 3, 4, 5, 6, 7}, 7, 0},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 6, 7},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 3, 4},
         {{0, 1, 6}, 1, 6},
+        {{2, 7}, 2, 7},
         {{2, 4}, 4, 2},
     };
     // With the action camera off the view stays where it is.

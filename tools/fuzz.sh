@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan and UBSan) in build-fuzz and
-# runs each for a bounded time over a copy of its seed corpus: fuzz_figures
-# (the figure file reader) and fuzz_datafile (the font.dat check and Allegro's
-# loader behind it). Exits non-zero when a fuzzer finds a crash; the crashing
-# input is left in build-fuzz/fuzz/TARGET/artifacts.
-# Usage: tools/fuzz.sh [seconds each, default 60] [figures|datafile, default both]
+# Builds the fuzz targets with clang (ASan and UBSan) in build-fuzz and runs
+# each of them for a bounded time, side by side, over a copy of its seed
+# corpus: fuzz_NAME starts from tests/corpus/NAME/. Exits non-zero when a
+# fuzzer finds a crash, a leak or a hang; the input is left in
+# build-fuzz/fuzz/NAME/artifacts.
+# Usage: tools/fuzz.sh [seconds each, default 60] [fuzz_NAME ...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
-which="${2:-both}"
+shift || true
 build="$root/build-fuzz"
 
 case "$which" in
@@ -18,19 +18,56 @@ case "$which" in
 esac
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j"$(nproc)"
 
+# Every fuzz target the build defines, unless some are named.
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  mapfile -t targets < <(cmake --build "$build" --target help | grep -oE '\bfuzz_[A-Za-z0-9_]+' | sort -u)
+fi
+if ((${#targets[@]} == 0)); then
+  echo "fuzz: the clang build defines no fuzz target" >&2
+  exit 1
+fi
 for target in "${targets[@]}"; do
-  # The working corpus grows across runs; the seeds in the tree stay as they are.
-  work="$build/fuzz/$target"
+  if [[ ! -d "$root/tests/corpus/${target#fuzz_}" ]]; then
+    echo "fuzz: $target has no seed corpus in tests/corpus/${target#fuzz_}/" >&2
+    exit 1
+  fi
+done
+cmake --build "$build" --target "${targets[@]}" wizdata -j"$(nproc)"
+
+# The working corpus grows across runs; the seeds in the tree stay as they are.
+pids=()
+for target in "${targets[@]}"; do
+  work="$build/fuzz/${target#fuzz_}"
   mkdir -p "$work/corpus" "$work/artifacts"
-  cp "$root"/tests/corpus/"$target"/* "$work/corpus"/
-  limits=()
-  if [[ "$target" == datafile ]]; then
+  cp "$root/tests/corpus/${target#fuzz_}"/* "$work/corpus"/
+  # The font.dat check must refuse in well under a second and small whatever
+  # it is given: a slow input or a large allocation fails like a crash.
+  limits=(-timeout=10)
+  if [[ "$target" == fuzz_datafile ]]; then
     cp "$build/font.dat" "$work/corpus/game-font"
     limits=(-timeout=2 -malloc_limit_mb=64)
   fi
-  echo "fuzz: fuzz_$target for $seconds s"
-  "$build/tests/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" \
-    -artifact_prefix="$work/artifacts/" "$work/corpus"
+  echo "fuzz: $target for $seconds s"
+  # The targets read the game's data files from the build folder, as the game does.
+  (cd "$build" && timeout -k 10 $((seconds + 120)) "$build/tests/$target" \
+    -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1) &
+  pids+=("$!")
 done
+
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[i]}"
+  log="$build/fuzz/${target#fuzz_}/log"
+  if wait "${pids[i]}"; then
+    runs="$(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo '?')"
+    echo "fuzz: $target clean after $runs runs"
+  else
+    status=1
+    echo "fuzz: $target FAILED; its output:" >&2
+    tail -60 "$log" >&2
+  fi
+done
+exit "$status"

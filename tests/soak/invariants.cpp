@@ -29,17 +29,20 @@ bool isflag(int v) { return v == 0 || v == 1; }
 
 const char* wizardfault(int w)
 {
+    // Attack never changes and defence only drops, in play or out of it.
+    if (!israting(wizatt[w]))
+        return say("wizard %d has attack %d", w, wizatt[w]);
     if (gone[w] == 1) {
         if (wizx[w] != DEADPOS || wizy[w] != DEADPOS)
             return say("wizard %d is dead but stands at (%d, %d)", w, wizx[w], wizy[w]);
+        if (wizdef[w] > 5)
+            return say("wizard %d is dead with defence %d", w, wizdef[w]);
         return nullptr;
     }
     if (gone[w] != 0)
         return say("wizard %d has gone %d", w, gone[w]);
     if (!oncentre(wizx[w]) || !oncentre(wizy[w]))
         return say("wizard %d is in play at (%d, %d), not on a square centre", w, wizx[w], wizy[w]);
-    if (!israting(wizatt[w]))
-        return say("wizard %d has attack %d", w, wizatt[w]);
     // A fatal hit can take the last defence point; the loser is shown dying
     // with 0 before it leaves the board.
     const bool dying = deady == 1 && w == playhit && wizdef[w] == 0;

@@ -1,0 +1,100 @@
+#pragma once
+// The clock randomize() seeds from, pinned for a test, and what glibc's
+// generator then gives: the set-up's ratings and a fight's two rolls, drawn
+// again here by the rules the game draws them by. A test that pins the clock
+// knows every roll before it is made, so it asserts them exactly.
+
+#include "game/game.h"
+#include "gfx/gfx.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+inline long pinnedsecond;        // what the pinned clock reads next
+inline bool clockticks;          // each reading moves the clock on by a second
+inline long (*const WALLCLOCK)() = clockseconds;
+
+inline long pinnedclock() { return clockticks ? pinnedsecond++ : pinnedsecond; }
+
+// Every randomize() from now on seeds from `second`, or, ticking, from
+// `second`, `second` + 1, ... one reading after another.
+inline void pinclock(long second, bool ticking = false)
+{
+    pinnedsecond = second;
+    clockticks = ticking;
+    clockseconds = pinnedclock;
+}
+
+inline void unpinclock() { clockseconds = WALLCLOCK; }
+
+// glibc's rand() after srand(seed): random() on a state of 128 bytes. A
+// private copy of that generator replays a second without disturbing the
+// game's.
+struct Replay {
+    std::int32_t state[32];
+    random_data data;
+
+    explicit Replay(long second) : state{}, data{}
+    {
+        initstate_r(static_cast<unsigned>(second), reinterpret_cast<char*>(state), sizeof state, &data);
+    }
+
+    int next()
+    {
+        std::int32_t r;
+        random_r(&data, &r);
+        return r;
+    }
+};
+
+// A fight's rolls: the attacker's first, then the defender's, each 0..14.
+struct Rolls {
+    int attacker, defender;
+};
+
+inline Rolls rollsat(long second)
+{
+    Replay dice(second);
+    const int attacker = dice.next() % 15;
+    return {attacker, dice.next() % 15};
+}
+
+// The set-up's ratings: each pass draws attack, defence, and the colour and
+// place of a "PLEASE WAIT", and a pair equal to the previous wizard's is
+// drawn again.
+struct Ratings {
+    int att[MAXWIZ], def[MAXWIZ];
+    int rerolls;
+};
+
+inline Ratings ratingsat(long second)
+{
+    constexpr int PLACEDRAWS = 3;
+    Ratings r{};
+    Replay dice(second);
+    for (int i = 0; i < MAXWIZ; i++) {
+        r.att[i] = dice.next() % 5 + 1;
+        r.def[i] = dice.next() % 5 + 1;
+        for (int k = 0; k < PLACEDRAWS; k++)
+            dice.next();
+        if (i > 0 && r.att[i] == r.att[i - 1] && r.def[i] == r.def[i - 1]) {
+            i--;
+            r.rerolls++;
+        }
+    }
+    return r;
+}
+
+// The first second from `from` at which a fight between these ratings comes
+// out at A - D = margin; 0 when none does within the search.
+inline long secondformargin(int att, int def, int margin, long from = 1)
+{
+    if (margin < att - def - 14 || margin > att - def + 14)
+        return 0;
+    for (long s = from; s < from + 100000; s++) {
+        const Rolls r = rollsat(s);
+        if (att + r.attacker - (def + r.defender) == margin)
+            return s;
+    }
+    return 0;
+}

@@ -1,0 +1,487 @@
+#!/usr/bin/env bash
+# Planted faults. Each entry of the table below is one small, realistic fault
+# in one rule of the game: a wrong constant, a dropped call, a flipped
+# comparison, a lost key, a skipped wizard, single precision for double. For
+# each, a copy of the tree gets the fault by an exact text substitution, is
+# rebuilt incrementally in its own build folder, and the in-process suite runs
+# on it, with the window tests named in the entry where only a real window
+# can see the rule. A fault the suite does not notice has survived: the rule
+# it breaks is not tested. Several copies work side by side, each taking the
+# next fault not yet taken.
+#
+# Usage: tools/mutants.sh [-j COPIES] [-t SECONDS] [--list | --check] [ID...]
+#   -j COPIES   copies built and tested side by side (default: half the cores)
+#   -t SECONDS  limit on one fault's tests (default 60); tests still running
+#               then are stopped, and the fault counts as caught, since the
+#               suite would hang on it
+#   --list      print the faults and exit
+#   --check     only check that every fault's text is found exactly once
+#   ID...       plant only these faults
+# Exit status: 0 when the suite caught every fault, 1 when one survived, 2
+# when an entry is broken: its text is not found exactly once in its file
+# (the code moved: mend the entry), or the compiler refuses the fault.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+ids=() files=() windows=() froms=() tos=()
+# fault ID FILE WINDOW-TESTS FROM TO: WINDOW-TESTS is a ctest regex of the
+# window tests to run besides the in-process suite, or - for none.
+fault() {
+  ids+=("$1") files+=("$2") windows+=("$3") froms+=("$4") tos+=("$5")
+}
+
+# ---- The key map: each key, and only the last waiting one -------------------
+fault key-escape play/keys.cpp - 'case keycode::ESC: leave = 1; break;' 'case keycode::ESC: break;'
+fault key-q play/keys.cpp - 'case keycode::Q: up(); left(); break;' 'case keycode::Q: up(); break;'
+fault key-w play/keys.cpp - 'case keycode::W: up(); break;' 'case keycode::W: break;'
+fault key-e play/keys.cpp - 'case keycode::E: up(); right(); break;' 'case keycode::E: right(); break;'
+fault key-a play/keys.cpp - 'case keycode::A: left(); break;' 'case keycode::A: right(); break;'
+fault key-d play/keys.cpp - 'case keycode::D: right(); break;' 'case keycode::D: break;'
+fault key-z play/keys.cpp - 'case keycode::Z: down(); left(); break;' 'case keycode::Z: down(); right(); break;'
+fault key-x play/keys.cpp - 'case keycode::X: down(); break;' 'case keycode::X: break;'
+fault key-c play/keys.cpp - 'case keycode::C: down(); right(); break;' 'case keycode::C: down(); break;'
+fault key-f play/keys.cpp - 'case keycode::F: toggle(cmode); break;' 'case keycode::F: break;'
+fault key-l play/keys.cpp - 'case keycode::L: toggle(grid); break;' 'case keycode::L: break;'
+fault key-s play/keys.cpp - $'case keycode::S:\n        if (moving == 0)' $'case keycode::S:\n        if (moving == 1)'
+fault key-tab-passes play/keys.cpp - $'if (moving == 0)\n            change_turn();' ''
+fault key-tab-ends-phase play/keys.cpp - $'if (moving == 1)\n            done = moves;' ''
+fault key-i play/keys.cpp - 'case keycode::I: status(); break;' 'case keycode::I: break;'
+fault key-f1 play/keys.cpp - $'actioncam = actioncam == 0 ? 1 : 0;\n        changeview();' 'changeview();'
+fault key-f1-animation play/keys.cpp - $'actioncam = actioncam == 0 ? 1 : 0;\n        changeview();' 'actioncam = actioncam == 0 ? 1 : 0;'
+fault key-f2 play/keys.cpp - 'case keycode::F2: viewchange(); break;' 'case keycode::F2: break;'
+fault key-backspace play/keys.cpp - 'case keycode::BACKSPACE: {' 'case keycode::BACKSPACE - 1: {'
+fault key-backspace-choice play/keys.cpp - 'filled = filledpeople = fillpeople = now;' 'filled = filledpeople = now;'
+fault key-first-not-last play/keys.cpp - $'while (bioskey(1) != 0)\n        key = bioskey(0);' 'key = bioskey(0);'
+fault key-old-square play/keys.cpp - $'    oldy = wizy[turn];\n' ''
+# Taking the old square only when a key waits cannot be seen: the old square
+# is used only by a fight, which follows a step, which follows a key.
+#   $'oldx = wizx[turn];\n    oldy = wizy[turn];\n    if (bioskey(1) == 0)\n        return;'
+
+# ---- The direction handlers in the three control modes ----------------------
+fault zoom-top play/keys.cpp - 'if (cmode == 0 && zoom < MAXZOOM)' 'if (cmode == 0 && zoom <= MAXZOOM)'
+fault zoom-bottom play/keys.cpp - 'if (cmode == 0 && zoom > MINZOOM)' 'if (cmode == 0 && zoom >= MINZOOM)'
+fault zoom-step play/keys.cpp - 'zoom += static_cast<float>(sign * 2 * adder);' 'zoom += static_cast<float>(sign * adder);'
+fault turn-way play/keys.cpp - $'if (cmode == 0)\n        turnby(+1);' $'if (cmode == 0)\n        turnby(-1);'
+fault cursor-top play/keys.cpp - 'cury <= 135' 'cury < 135'
+fault cursor-bottom play/keys.cpp - 'cury > 14' 'cury > 15'
+fault cursor-right play/keys.cpp - 'curx <= 135' 'curx <= 125'
+fault cursor-left play/keys.cpp - 'curx > 14' 'curx > 15'
+fault cursor-drags-view play/keys.cpp - $'cury += 10;\n        changed = 1;' $'cury += 10;\n        changed = 1;\n        centre();'
+fault step-top play/keys.cpp - 'wizy[turn] <= 139' 'wizy[turn] < 135'
+fault step-bottom play/keys.cpp - 'wizy[turn] > 9' 'wizy[turn] > 15'
+fault step-right play/keys.cpp - 'wizx[turn] <= 139' 'wizx[turn] <= 129'
+fault step-left play/keys.cpp - 'wizx[turn] > 9' 'wizx[turn] >= 5'
+fault step-count play/keys.cpp - 'done += 1;' 'done += 2;'
+fault step-centre play/keys.cpp - $'coord += by;\n    centre();' 'coord += by;'
+fault toggle-off play/keys.cpp - $'flag = 0;\n        changed = 1;' 'flag = 0;'
+fault toggle-movement-mode play/keys.cpp - 'if (flag == 0 && changed != 1)' 'if (changed != 1)'
+# Equivalent: the handlers' own "changed != 1" tests, and zoomby's re_calc. No
+# branch of a handler changes cmode, so at most one branch can act anyway, and
+# the sine table does not depend on the zoom.
+#   'if (cmode == 1 && changed != 1 && cury <= 135)'  ->  'if (cmode == 1 && cury <= 135)'
+#   $'changed = 1;\n    re_calc();\n    centre();'  ->  $'changed = 1;\n    centre();'
+
+# ---- The turn hand-over ------------------------------------------------------
+fault handover-skips-wizard-7 play/turn.cpp - 'if (i > players - 1)' 'if (i > players - 2)'
+fault handover-wraps-to-1 play/turn.cpp - $'if (i > players - 1)\n            i = 0;' $'if (i > players - 1)\n            i = 1;'
+fault handover-to-the-dead play/turn.cpp - \
+  $'do {\n        i++;\n        if (i > players - 1)\n            i = 0;\n    } while (gone[i] != 0);' \
+  $'i++;\n    if (i > players - 1)\n        i = 0;'
+fault handover-cursor play/turn.cpp - $'    curx = wizx[i];\n' ''
+fault handover-glides-in-place play/turn.cpp - $'if (i != before)\n        find();' 'find();'
+
+# ---- The movement phase and the meeting --------------------------------------
+fault move-off-own-square play/move.cpp - $'    if (crswiz != turn)\n        return;\n' ''
+fault move-mode play/move.cpp - 'cmode = 2;' 'cmode = 1;'
+fault move-allowance play/move.cpp - '} while (done < moves && leave != 1);' '} while (done < moves - 1 && leave != 1);'
+fault move-escape-frame play/move.cpp - $'        if (leave == 1)\n            break;\n        // The walker' '        // The walker'
+fault move-depth-order play/move.cpp - $'zbufs();\n        display();' 'display();'
+fault move-ends-in-cursor-mode play/move.cpp - $'cmode = 1;\n    moving = 0;' $'cmode = 0;\n    moving = 0;'
+fault move-moving-stays play/move.cpp - $'moving = 0;\n    change_turn();' 'change_turn();'
+fault move-no-handover play/move.cpp - $'moving = 0;\n    change_turn();' 'moving = 0;'
+fault meet-the-dead play/move.cpp - ' && gone[i] != 1' ''
+fault meet-itself play/move.cpp - ' && i != turn' ''
+# Equivalent: the phase's closing collision_detect, and meeting the highest
+# index first. Every key of the phase is followed by a meeting test already,
+# and after a fight the mover stands alone; and no two living wizards ever
+# share a square, so the scan's direction cannot matter.
+#   $'    collision_detect();\n    cmode = 1;'  ->  '    cmode = 1;'
+#   'for (int i = 0; i < players; i++) {'  ->  'for (int i = players - 1; i >= 0; i--) {'
+
+# ---- Fights: outcome by the margin -------------------------------------------
+fault fight-kill-margin play/combat.cpp - 'if (a > d + 2)' 'if (a > d + 3)'
+fault fight-hit-on-a-draw play/combat.cpp - 'if (a > d) {' 'if (a >= d) {'
+fault fight-no-wound play/combat.cpp - $'        wizdef[playhit]--;\n' ''
+fault fight-last-point play/combat.cpp - 'if (wizdef[playhit] == 0)' 'if (wizdef[playhit] < 0)'
+fault fight-attacker-stays play/combat.cpp - $'    wizx[turn] = oldx;\n' ''
+fault fight-square-not-taken play/combat.cpp - $'        wizx[turn] = wizx[playhit];\n' ''
+fault fight-no-reseed play/combat.cpp - $'deady = 0;\n    randomize();' 'deady = 0;'
+fault fight-roll-range play/combat.cpp - 'fightadd1 = bgi_random(15);' 'fightadd1 = bgi_random(14);'
+fault fight-defender-rolls-first play/combat.cpp - \
+  $'fightadd1 = bgi_random(15);\n    fightadd2 = bgi_random(15);' \
+  $'fightadd2 = bgi_random(15);\n    fightadd1 = bgi_random(15);'
+fault fight-phase-goes-on play/combat.cpp - $'    done = moves;\n' ''
+fault fight-filled-death play/combat.cpp - $'filledpeople = 0;\n        death();' 'death();'
+fault fight-choice-lost play/combat.cpp - $'        filledpeople = fillpeople;\n' ''
+fault fight-loser-stays play/combat.cpp - $'        gone[playhit] = 1;\n' ''
+fault fight-loser-on-board play/combat.cpp - $'        wizy[playhit] = DEADPOS;\n' ''
+fault fight-count-skips-0 play/combat.cpp - 'for (int i = 0; i < players; i++) {' 'for (int i = 1; i < players; i++) {'
+fault fight-victory-early play/combat.cpp - 'if (nomore == players - 1)' 'if (nomore == players - 2)'
+
+# ---- The death ---------------------------------------------------------------
+fault death-swell-single play/combat.cpp - 'static_cast<float>(row[temp[5]] + 0.09)' 'static_cast<float>(row[temp[5]] + 0.09f)'
+fault death-shrink-single play/combat.cpp - 'static_cast<float>(row[temp[5]] - 0.18)' 'static_cast<float>(row[temp[5]] - 0.18f)'
+fault death-swell-frames play/combat.cpp - 'for (temp[3] = 0; temp[3] < 6; temp[3]++) {' 'for (temp[3] = 0; temp[3] < 5; temp[3]++) {'
+fault death-balls play/combat.cpp - \
+  $'for (temp[5] = 4; temp[5] <= 32; temp[5] += 4)\n            row[temp[5]] = static_cast<float>(row[temp[5]] + 0.09);' \
+  $'for (temp[5] = 4; temp[5] <= 28; temp[5] += 4)\n            row[temp[5]] = static_cast<float>(row[temp[5]] + 0.09);'
+fault death-apart-entries play/combat.cpp - 'for (temp[5] = 3; temp[5] <= 24; temp[5] += 3)' 'for (temp[5] = 3; temp[5] <= 21; temp[5] += 3)'
+fault death-apart-step play/combat.cpp - 'row[temp[5]] += 0.5f;' 'row[temp[5]] += 0.05f;'
+fault death-tones play/combat.cpp window.play.death_tones \
+  $'sound(temp[3] * 100);\n    }\n    for (temp[3] = 0; temp[3] < 4; temp[3]++) {' \
+  $'sound(temp[3] * 50);\n    }\n    for (temp[3] = 0; temp[3] < 4; temp[3]++) {'
+
+# ---- The victory screen ------------------------------------------------------
+fault victory-board-frames play/combat.cpp - 'for (int frame = 0; frame < 2; frame++) {' 'for (int frame = 0; frame < 1; frame++) {'
+fault victory-box play/combat.cpp - 'hmaxx - 69, hmaxy - 21, hmaxx - 69, hmaxy + 21,' 'hmaxx - 69, hmaxy - 21, hmaxx - 69, hmaxy + 31,'
+fault victory-box-colour play/combat.cpp - 'setfillstyle(0, LIGHTCYAN);' 'setfillstyle(0, CYAN);'
+fault victory-word play/combat.cpp - 'outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");' 'outtextxy(hmaxx - 64, hmaxy - 6, "WINNER");'
+fault victory-game-goes-on play/combat.cpp - $'leave = 1;\n    randomize();' 'randomize();'
+fault victory-no-reseed play/combat.cpp - $'leave = 1;\n    randomize();' 'leave = 1;'
+fault victory-loser-named play/combat.cpp - 'wizname(winnerbloke)' 'wizname(playhit)'
+fault victory-name-colour play/combat.cpp - 'setcolor(std::rand() % WHITE);' 'setcolor(std::rand() % 16);'
+fault victory-y-before-x play/combat.cpp - \
+  $'const int px = std::rand() % maxx;\n            const int py = std::rand() % maxy;' \
+  $'const int py = std::rand() % maxy;\n            const int px = std::rand() % maxx;'
+fault victory-until-key play/combat.cpp - '} while (bioskey(1) == 0);' '} while (bioskey(1) != 0);'
+fault victory-old-keys-end-it play/combat.cpp - $'    while (bioskey(1) != 0)\n        bioskey(0);\n' ''
+# Equivalent: naming the wizard whose turn it is. At the victory the attacker
+# of the last fight is the one wizard alive, and so the highest index alive.
+#   'wizname(winnerbloke)'  ->  'wizname(turn)'
+
+# ---- The camera: centring, the glide and the switch ---------------------------
+fault centre-after-escape play/camera.cpp - 'if (actioncam != 0 && leave != 1) {' 'if (actioncam != 0) {'
+fault centre-away play/camera.cpp - 'acr += dx;' 'acr -= dx;'
+fault glide-after-escape play/camera.cpp - 'if (actioncam == 0 || leave == 1)' 'if (actioncam == 0)'
+fault glide-at-150 play/camera.cpp - 'if (dist < 150) {' 'if (dist <= 150) {'
+fault glide-step play/camera.cpp - 'const float step = static_cast<float>(8 * adder);' 'const float step = static_cast<float>(10 * adder);'
+fault glide-aim play/camera.cpp - 'addx = k * (dx / 100);' 'addx = k * (dy / 100);'
+fault glide-half-way play/camera.cpp - 'if (temped > dist / 2 && zoom < oldzoom)' 'if (temped >= dist / 2 && zoom < oldzoom)'
+fault glide-floor play/camera.cpp - 'else if (zoom > 10)' 'else if (zoom > 14)'
+fault glide-dip play/camera.cpp - 'zoom += step * 0.5f;' 'zoom += step;'
+fault glide-back-too-far play/camera.cpp - 'oldzoom = static_cast<int>(zoom);' 'oldzoom = static_cast<int>(zoom) + 4;'
+fault glide-shows-cursor play/camera.cpp - $'oldmoving[0] = moving;\n    moving = 1;' 'oldmoving[0] = moving;'
+fault glide-moving-lost play/camera.cpp - $'newang();\n    moving = oldmoving[0];' $'newang();\n    moving = 0;'
+fault glide-zoom-not-restored play/camera.cpp - $'    zoom = startzoom;\n' ''
+fault glide-depth-order play/camera.cpp - $'zbufs();\n        display();\n        if (leave == 1)' $'display();\n        if (leave == 1)'
+fault switch-zoom-in play/camera.cpp - 'float zoomstep = 20;' 'float zoomstep = 25;'
+fault switch-zoom-out play/camera.cpp - 'zoomstep = -20;' 'zoomstep = -10;'
+fault switch-home play/camera.cpp - $'        acr = 0;\n' ''
+fault switch-frames play/camera.cpp - 'for (temp[3] = 0; temp[3] < 10; temp[3]++) {' 'for (temp[3] = 0; temp[3] < 9; temp[3]++) {'
+fault switch-no-glide play/camera.cpp - $'if (actioncam == 1)\n        find();' ''
+fault switch-moving-lost play/camera.cpp - 'moving = oldmoving[1];' 'moving = 0;'
+fault switch-past-the-limits play/camera.cpp - $'    zoom = std::clamp(zoom, MINZOOM, MAXZOOM);\n' ''
+fault switch-depth-order play/camera.cpp - $'zbufs();\n        display();\n    }' $'display();\n    }'
+# Equivalent: the glide's own stop on leave. Nothing sets leave during a
+# glide, whose frames read no keys; the close button ends the process at once.
+#   $'if (leave == 1)\n            break;\n        temped += step;'  ->  'temped += step;'
+
+# ---- The opening -------------------------------------------------------------
+fault opening-growth run/setup.cpp - '+= 1.0f;' '+= 0.9f;'
+fault opening-single run/setup.cpp - 'r = static_cast<float>(r - 0.1);' 'r = static_cast<float>(r - 0.1f);'
+fault opening-balls run/setup.cpp - 'for (temp[6] = 0; temp[6] < 5; temp[6]++)' 'for (temp[6] = 0; temp[6] < 4; temp[6]++)'
+fault opening-frames run/setup.cpp - 'for (temp[4] = 0; temp[4] < 10; temp[4]++) {' 'for (temp[4] = 0; temp[4] < 9; temp[4]++) {'
+fault opening-zoom run/setup.cpp - $'zoom = 100;\n        newang();' 'newang();'
+fault opening-filled run/setup.cpp - $'filledpeople = 0;\n    start_thing();' 'start_thing();'
+
+# ---- The depth order, and the frame's cursor square -------------------------
+fault depth-near-to-far view/figures.cpp - 'if (keys[i] > keys[i + 1]) {' 'if (keys[i] < keys[i + 1]) {'
+fault depth-ties view/figures.cpp - 'if (!placed[i] && groundy(i) == keys[k]) {' 'if (groundy(i) == keys[k]) {'
+fault depth-drawn-backwards view/display.cpp - 'const int w = order[k];' 'const int w = order[players - 1 - k];'
+fault depth-stale-in-play run/run.cpp - $'update();\n        point_workout();\n        display();' $'update();\n        display();'
+fault cursor-square-hidden view/display.cpp - 'if (moving != 1) {' 'if (moving != 2) {'
+
+# ---- The y scaling, 350 logical rows to 480 ---------------------------------
+fault scale-rows gfx/gfx.h - 'return y * 480 / 350;' 'return y * 480 / 349;'
+fault scale-line gfx/draw.cpp - 'line(buffer, x1, scaley(y1), x2, scaley(y2), fgcolour);' 'line(buffer, x1, scaley(y1), x2, y2, fgcolour);'
+fault scale-circle gfx/draw.cpp - 'circle(buffer, x, scaley(y), radius, fgcolour);' 'circle(buffer, x, y, radius, fgcolour);'
+fault scale-disc gfx/draw.cpp - 'circlefill(buffer, x, scaley(y), xradius, fgcolour);' 'circlefill(buffer, x, y, xradius, fgcolour);'
+fault scale-polygon gfx/draw.cpp - 'copy[2 * j + 1] = scaley(points[2 * k + 1]);' 'copy[2 * j + 1] = points[2 * k + 1];'
+fault scale-outline gfx/draw.cpp - 'points[2 * k + 2], scaley(points[2 * k + 3]), fgcolour);' 'points[2 * k + 2], points[2 * k + 3], fgcolour);'
+fault scale-text gfx/draw.cpp - 'textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);' 'textprintf_ex(buffer, selfont, x, y, fgcolour, -1, "%s", text);'
+
+# ---- The status screen's layout ----------------------------------------------
+fault status-nobody play/status.cpp - $'    if (crswiz == NOWIZ)\n        return;\n' ''
+fault status-rows play/status.cpp - 'const int row1 = maxy / 3;' 'const int row1 = maxy / 4;'
+fault status-attack-digit play/status.cpp - 'rating(wizatt[crswiz], 250, row1);' 'rating(wizatt[crswiz], 260, row1);'
+fault status-defence-of-attack play/status.cpp - 'rating(wizdef[crswiz], 270, row2);' 'rating(wizatt[crswiz], 270, row2);'
+fault status-label play/status.cpp - 'outtextxy(150, row2, "Defense:");' 'outtextxy(160, row2, "Defense:");'
+fault status-prompt play/status.cpp - 'outtextxy(maxx - 200, maxy - 40, "Press A Key");' 'outtextxy(maxx - 200, maxy - 30, "Press A Key");'
+fault status-prompt-colour play/status.cpp - 'setcolor(YELLOW);' 'setcolor(WHITE);'
+fault status-ground play/status.cpp - 'setfillstyle(0, BLUE);' 'setfillstyle(0, LIGHTBLUE);'
+fault status-rating-5 play/status.cpp - 'if (value >= 1 && value <= 5)' 'if (value >= 1 && value < 5)'
+fault status-key-not-taken play/status.cpp - $'getch();\n    swappages();' 'swappages();'
+fault status-pages-kept play/status.cpp - $'getch();\n    swappages();' 'getch();'
+# Equivalent: the status screen's cleardevice. Its rectangle covers every
+# device row but the last, and no frame ever draws in that row.
+#   $'cleardevice();\n    setfillstyle(0, BLUE);'  ->  'setfillstyle(0, BLUE);'
+
+# ---- The values at load and at set-up ----------------------------------------
+fault load-angle view/board.cpp - 'angle = 269;' 'angle = 270;'
+fault load-major view/board.cpp - 'major = 3.2f;' 'major = 3.0f;'
+fault load-tilt view/board.cpp - 'angchange = 6.0f;' 'angchange = 5.0f;'
+fault load-grid view/board.cpp - 'grid = 0;' 'grid = 1;'
+fault load-filled view/board.cpp - $'    filled = 1;\n' $'    filled = 0;\n'
+fault load-fillpeople view/board.cpp - 'fillpeople = 1;' 'fillpeople = 0;'
+fault load-grid-colour view/board.cpp - 'lcol = YELLOW;' 'lcol = WHITE;'
+fault load-board-colour view/board.cpp - 'bcol = GREEN;' 'bcol = LIGHTGREEN;'
+fault load-pages view/board.cpp - $'actscr = 1;\n    nexscr = 0;' $'actscr = 0;\n    nexscr = 1;'
+fault load-camera game/state.cpp - 'actioncam = 0;' 'actioncam = 1;'
+fault load-mode game/state.cpp - 'cmode = 0;' 'cmode = 1;'
+fault load-allowance game/state.cpp - 'moves = 10;' 'moves = 12;'
+fault load-players run/setup.cpp - 'players = 8;' 'players = 7;'
+fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
+fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
+fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n' ''
+fault load-panel run/setup.cpp - '{0, 0, 0, 30, 210, 30, 210, 0}' '{0, 0, 0, 30, 200, 30, 200, 0}'
+fault load-ratings run/setup.cpp - 'wizatt[i] = std::rand() % 5 + 1;' 'wizatt[i] = std::rand() % 4 + 1;'
+fault load-reroll run/setup.cpp - $'if (same)\n            i--;' ''
+fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    randomize();' 'settextstyle(0, 0, 4);'
+fault load-please-wait run/setup.cpp - 'const int px = maxx - std::rand() % maxx;' 'const int px = maxx;'
+# Equivalent: the set-up's zoom before the opening. The opening sets zoom 100
+# again before each of its frames, and nothing reads it in between.
+#   'zoom = 100.0f;'  ->  'zoom = 120.0f;'
+fault load-square game/game.h - '{5, 75}, {5, 145}},' '{5, 75}, {15, 145}},'
+fault load-wizard-colour game/game.h - 'LIGHTBLUE, LIGHTGREEN};' 'LIGHTBLUE, GREEN};'
+fault load-wizard-name game/game.h - '"Galvric"' '"Galric"'
+
+# ---- The board view ------------------------------------------------------------
+fault view-angle-wrap view/board.cpp - $'if (a > 360)\n            a -= 360;' $'if (a >= 360)\n            a -= 360;'
+fault view-flat-scale view/board.cpp - 'const float f = static_cast<float>(maxx / 4 * 3);' 'const float f = static_cast<float>(maxx * 3 / 4);'
+fault view-angle-below-0 view/figures.cpp - $'    if (angle < 0)\n        angle += 360;\n' ''
+fault view-lift-down view/figures.cpp - '- zoom * ball[2]);' '+ zoom * ball[2]);'
+fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1) {' 'if (actioncam == 1) {'
+fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
+fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
+fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+
+# ---- The tone ------------------------------------------------------------------
+fault tone-pitch gfx/tone.cpp '^tone_pitch$' 'frequency * 1000, 1);' 'frequency * 900, 1);'
+fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'adjust_sample(&SquareWave, 0, 128, 1000, 1);' 'adjust_sample(&SquareWave, 255, 128, 1000, 1);'
+
+# ---- The figure file -------------------------------------------------------------
+fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'
+fault figure-6-sticks game/figurefile.cpp - 's < 0 || s > MAXSTICKS' 's < 0 || s >= MAXSTICKS'
+fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(b < 0 || b > f.count)'
+fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
+fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
+
+# ---- The frame ---------------------------------------------------------------------
+fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
+fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
+fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
+
+# ---- Running the table ---------------------------------------------------------
+
+copies=$(( $(nproc) / 2 ))
+limit=60
+checkonly=0
+only=()
+while (($#)); do
+  case "$1" in
+    -j) copies="$2"; shift 2 ;;
+    -t) limit="$2"; shift 2 ;;
+    --list)
+      for k in "${!ids[@]}"; do printf '%-28s %s\n' "${ids[k]}" "${files[k]}"; done
+      exit 0 ;;
+    --check) checkonly=1; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "mutants: unknown option $1" >&2; exit 2 ;;
+    *) only+=("$1"); shift ;;
+  esac
+done
+((copies >= 1)) || copies=1
+
+# An exact, unique substitution: FILE FROM TO [check]. Fails, saying how often
+# the text was found, unless it is found exactly once.
+substitute() {
+  python3 - "$@" <<'EOF'
+import sys
+path, old, new = sys.argv[1:4]
+try:
+    with open(path) as f:
+        text = f.read()
+except OSError as e:
+    print("its file cannot be read: %s" % e)
+    sys.exit(1)
+found = text.count(old)
+if found != 1:
+    print("its text is found %d times in %s" % (found, path))
+    sys.exit(1)
+if len(sys.argv) == 4:
+    with open(path, "w") as f:
+        f.write(text.replace(old, new))
+EOF
+}
+
+# Each fault is claimed and reported by its name, so no two may share one.
+mapfile -t twice < <(printf '%s\n' "${ids[@]}" | sort | uniq -d)
+if ((${#twice[@]})); then
+  echo "mutants: faults named twice in the table: ${twice[*]}" >&2
+  exit 2
+fi
+
+picked=()
+for k in "${!ids[@]}"; do
+  if ((${#only[@]})); then
+    for want in "${only[@]}"; do [[ "${ids[k]}" == "$want" ]] && picked+=("$k"); done
+  else
+    picked+=("$k")
+  fi
+done
+if ((${#only[@]} && ${#picked[@]} != ${#only[@]})); then
+  echo "mutants: no such fault among: ${only[*]} (see --list)" >&2
+  exit 2
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/wizmutants.XXXXXX")"
+workers=()
+cleanup() {
+  for pid in "${workers[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+mkdir -p "$work/pristine" "$work/claims" "$work/results" "$work/logs"
+
+# The tree as it stands, committed or not, without build folders.
+(cd "$root" && git ls-files -z -co --exclude-standard) |
+  tar -C "$root" --null -T - -cf - | tar -C "$work/pristine" -xf -
+
+broken=0
+valid=()
+for k in "${picked[@]}"; do
+  if why=$(substitute "$work/pristine/${files[k]}" "${froms[k]}" "${tos[k]}" check 2>&1); then
+    valid+=("$k")
+  else
+    why="${why//"$work/pristine/"/}"
+    echo "mutants: ERROR ${ids[k]}: $why" >&2
+    echo "error: $why" >"$work/results/${ids[k]}"
+    broken=1
+  fi
+done
+if ((checkonly)); then
+  echo "mutants: ${#valid[@]} of ${#picked[@]} faults found exactly once"
+  exit $((broken ? 2 : 0))
+fi
+((${#valid[@]})) || exit 2
+((copies <= ${#valid[@]})) || copies=${#valid[@]}
+jobs=$(( $(nproc) / (copies > 0 ? copies : 1) ))
+((jobs >= 1)) || jobs=1
+
+started=$SECONDS
+echo "mutants: ${#valid[@]} faults, $copies copies of the tree in $work"
+
+# Each copy is built whole once and must pass the suite unchanged.
+prepare() {
+  local n=$1 copy="$work/copy$1"
+  cp -a "$work/pristine" "$copy"
+  cmake -S "$copy" -B "$copy/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/logs/copy$n.log" 2>&1 &&
+    cmake --build "$copy/build" -j"$jobs" >>"$work/logs/copy$n.log" 2>&1 &&
+    unitsuite "$copy" >>"$work/logs/copy$n.log" 2>&1
+}
+
+# The in-process suite on a copy, stopping at its first failure.
+unitsuite() {
+  (cd "$1/build" &&
+    timeout -k 10 "$limit" tests/wiztests --gtest_brief=1 --gtest_fail_fast &&
+    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast)
+}
+
+# Plants fault k in copy n, rebuilds, tests, and takes the fault out again.
+plant() {
+  local n=$1 k=$2 copy="$work/copy$1" id=${ids[$2]} file=${files[$2]} window=${windows[$2]}
+  local log="$work/logs/$id.log" verdict status=0
+  substitute "$copy/$file" "${froms[k]}" "${tos[k]}" >"$log" 2>&1 || verdict="error: $(tail -1 "$log")"
+  if [[ -z "${verdict:-}" ]]; then
+    local targets=(wiztests wizprobetests)
+    [[ "$window" == - ]] || targets=(all)
+    if ! cmake --build "$copy/build" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1; then
+      # A fault the compiler refuses is a broken entry; one that a build step
+      # running the game's code refuses (the icons are drawn from the game's
+      # own figure by its reader) is caught.
+      if grep -qE ': (fatal )?error: |undefined reference' "$log"; then
+        verdict="error: it does not build: $(grep -m1 -E ': (fatal )?error: |undefined reference' "$log")"
+      else
+        verdict="caught by the build: $(grep -m1 -E 'Error [0-9]' "$log" || true)"
+      fi
+    else
+      unitsuite "$copy" >>"$log" 2>&1 || status=$?
+      if ((status == 0)) && [[ "$window" != - ]]; then
+        ctest --test-dir "$copy/build" -R "$window" --timeout "$limit" --output-on-failure \
+          >>"$log" 2>&1 || status=$?
+      fi
+      if ((status == 0)); then
+        verdict="survived"
+      elif ((status == 124 || status == 137)); then
+        verdict="caught: the tests ran out of time"
+      else
+        local by
+        by=$(grep -m1 -oE '^\[  FAILED  \] [A-Za-z0-9_./]+|^\s*[0-9]+ - [A-Za-z0-9_.]+ \(' "$log" |
+          sed -E 's/^\[  FAILED  \] //; s/^\s*[0-9]+ - //; s/ \($//' || true)
+        [[ -n "$by" ]] || by="a stop (status $status): $(grep -v -e '^\s*$' -e 'mutants.sh: line' "$log" | tail -1)"
+        verdict="caught by $by"
+      fi
+    fi
+  fi
+  # A fresh time stamp, so the next build compiles the file again.
+  cp "$work/pristine/$file" "$copy/$file"
+  touch "$copy/$file"
+  echo "$verdict" >"$work/results/$id"
+  printf 'mutants: %-30s %s\n' "$id" "$verdict"
+}
+
+worker() {
+  local n=$1
+  if ! prepare "$n"; then
+    echo "mutants: copy $n does not build or fails its suite unchanged; see below" >&2
+    tail -30 "$work/logs/copy$n.log" >&2
+    return 1
+  fi
+  for k in "${valid[@]}"; do
+    mkdir "$work/claims/${ids[k]}" 2>/dev/null || continue
+    plant "$n" "$k"
+  done
+}
+
+# Own process groups, so that cleanup can stop a copy with all it started.
+set -m
+for ((n = 0; n < copies; n++)); do
+  worker "$n" &
+  workers+=("$!")
+done
+set +m
+failed=0
+for pid in "${workers[@]}"; do wait "$pid" || failed=1; done
+workers=()
+
+caught=0 survived=() errors=()
+for k in "${picked[@]}"; do
+  verdict="$(cat "$work/results/${ids[k]}" 2>/dev/null || echo "error: not planted")"
+  case "$verdict" in
+    caught*) caught=$((caught + 1)) ;;
+    survived) survived+=("${ids[k]}") ;;
+    *) errors+=("${ids[k]}: $verdict") ;;
+  esac
+done
+
+echo
+echo "mutants: ${#picked[@]} faults in $((SECONDS - started)) s: $caught caught, ${#survived[@]} survived, ${#errors[@]} broken"
+for id in "${survived[@]}"; do echo "  survived: $id"; done
+for e in "${errors[@]}"; do echo "  broken:   $e"; done
+((failed == 0)) || exit 2
+((${#errors[@]} == 0 && broken == 0)) || exit 2
+((${#survived[@]} == 0)) || exit 1
+exit 0
