@@ -100,10 +100,8 @@ void keypresses()
     oldy = wizy[turn];
     // Only the last of the keys that piled up acts.
     int key = 0;
-    if (bioskey(1) != 0) {
-        while (bioskey(1) != 0)
-            key = bioskey(0);
-    }
+    while (bioskey(1) != 0)
+        key = bioskey(0);
     if (computerturn())
         key = computerkey(key);
 

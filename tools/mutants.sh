@@ -240,7 +240,7 @@ fault load-pages view/board.cpp - $'actscr = 1;\n    nexscr = 0;' $'actscr = 0;\
 fault load-camera game/state.cpp - 'actioncam = 0;' 'actioncam = 1;'
 fault load-mode game/state.cpp - 'cmode = 0;' 'cmode = 1;'
 fault load-allowance game/state.cpp - 'moves = 10;' 'moves = 12;'
-fault load-players run/setup.cpp - 'players = 8;' 'players = 7;'
+fault load-players run/run.cpp - 'wantplayers = MAXWIZ;' 'wantplayers = MAXWIZ - 1;'
 fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
 fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
 fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n' ''
