@@ -11,12 +11,6 @@ seconds="${1:-60}"
 shift || true
 build="$root/build-fuzz"
 
-case "$which" in
-  figures|datafile) targets=("$which") ;;
-  both) targets=(figures datafile) ;;
-  *) echo "usage: tools/fuzz.sh [seconds] [figures|datafile]" >&2; exit 2 ;;
-esac
-
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 # Every fuzz target the build defines, unless some are named.
