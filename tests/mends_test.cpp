@@ -6,70 +6,20 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 namespace {
 
-int shown;
-std::function<void()> each;
-
-// More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang.
+// More frames than any test here draws.
 constexpr int RUNAWAY = 20000;
-bool ranaway;
-
-void onframe()
-{
-    if (++shown > RUNAWAY) {
-        ranaway = true;
-        if (queuedkeys() == 0)
-            queuekey(keycode::ESC, 27);
-        return;
-    }
-    if (each)
-        each();
-}
-
-void press(int scancode)
-{
-    queuekey(scancode, 0);
-    keypresses();
-}
-
-// A game just set up: the opening has played and wizard 0 has the turn.
-class Mends : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        // The window scenarios' frozen date.
-        pinclock(1767225600);
-        loadstate();
-        deftables();
-        menu();
-        start();
-        ASSERT_EQ(figurefault, nullptr) << figurefault;
-        shown = 0;
-        ranaway = false;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_FALSE(ranaway) << "a frame loop did not end";
-        each = nullptr;
-        unpinclock();
-        closeheadless();
-    }
-};
+using Mends = NewGame<RUNAWAY>;
 
 // Whether the corner cache belongs to the zoom and pan as they stand, so that
 // the next frame, which does not recompute it, shows them.

@@ -5,78 +5,18 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
 
-// Every shown page is counted and handed to the running test.
-int shown;
-std::function<void()> each;
-
-// More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang. One
-// that Escape cannot end either stops the test program.
+// More frames than any test here draws.
 constexpr int RUNAWAY = 2000;
-constexpr int ENDLESS = RUNAWAY + 1000;
-bool ranaway;
-
-void onframe()
-{
-    if (++shown > RUNAWAY) {
-        ranaway = true;
-        if (shown > ENDLESS) {
-            std::fprintf(stderr, "a frame loop ran on after Escape for %d frames\n", ENDLESS - RUNAWAY);
-            std::abort();
-        }
-        if (queuedkeys() == 0)
-            queuekey(keycode::ESC, 27);
-        return;
-    }
-    if (each)
-        each();
-}
-
-void press(int scancode)
-{
-    queuekey(scancode, 0);
-    keypresses();
-}
-
-// The second the set-up seeds from: the window scenarios' frozen date.
-constexpr long SETUPSECOND = 1767225600;
-
-// A game just set up: the opening has played and wizard 0 has the turn.
-class Play : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        pinclock(SETUPSECOND);
-        loadstate();
-        deftables();
-        menu();
-        start();
-        ASSERT_EQ(figurefault, nullptr) << figurefault;
-        shown = 0;
-        ranaway = false;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_FALSE(ranaway) << "a frame loop did not end";
-        each = nullptr;
-        unpinclock();
-        closeheadless();
-    }
-};
+using Play = NewGame<RUNAWAY>;
 
 void setalive(const std::vector<int>& alive)
 {
