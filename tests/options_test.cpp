@@ -3,32 +3,16 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The options after a fresh load, as the entry parses them.
-Asked parse(std::initializer_list<const char*> options)
-{
-    loadstate();
-    // The parser may reorder its arguments, so it gets copies of its own.
-    static std::vector<std::string> words;
-    words.assign({"wizboard"});
-    words.insert(words.end(), options.begin(), options.end());
-    static std::vector<char*> argv;
-    argv.clear();
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return parseoptions(static_cast<int>(words.size()), argv.data());
-}
 
 std::vector<int> computers()
 {
@@ -186,16 +170,6 @@ TEST(Options, TheSeedIsTheClockOfEveryReseed)
 
 namespace {
 
-int shown;
-std::function<void()> each;
-
-void onframe()
-{
-    ++shown;
-    if (each)
-        each();
-}
-
 std::vector<int> page()
 {
     std::vector<int> pixels;
@@ -215,44 +189,7 @@ int pixelsof(int colour)
 }
 
 // A game set up as the entry does with these options, on the headless page.
-class Chosen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        clock = clockseconds;
-        shown = 0;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        each = nullptr;
-        clockseconds = clock;
-        closeheadless();
-    }
-
-    static void begin(std::initializer_list<const char*> options)
-    {
-        ASSERT_EQ(parse(options), Asked::PLAY) << optionfault;
-        useoptions();
-        deftables();
-        menu();
-        start();
-    }
-
-    // One pass of the main loop.
-    static void frame()
-    {
-        update();
-        point_workout();
-        display();
-        keypresses();
-    }
-
-    long (*clock)();
-};
+using Chosen = ChosenGame;
 
 } // namespace
 
