@@ -5,6 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "tests/datafiles.h"
+#include "tests/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -83,23 +84,8 @@ protected:
             = {{32, 0x17f}, {0x3f0, 0x46f}, {0xfff0, 0xfffd}, {0x10fff0, 0x10ffff}};
         for (const auto& span : spans) {
             std::string text;
-            for (std::uint32_t c = span[0]; c <= span[1]; c++) {
-                if (c < 0x80) {
-                    text += static_cast<char>(c);
-                } else if (c < 0x800) {
-                    text += static_cast<char>(0xc0 | c >> 6);
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                } else if (c < 0x10000) {
-                    text += static_cast<char>(0xe0 | c >> 12);
-                    text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                } else {
-                    text += static_cast<char>(0xf0 | c >> 18);
-                    text += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-                    text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                }
-            }
+            for (std::uint32_t c = span[0]; c <= span[1]; c++)
+                pututf8(text, c);
             outtextxy(-200, 100, text.c_str());
             outtextxy(0, 340, text.c_str());
         }
