@@ -30,13 +30,6 @@ const std::string TEXT = sampletext();
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    absolutepaths(argc, argv);
-    enterscratch();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* why = datafilefault(data, size);
