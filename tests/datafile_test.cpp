@@ -5,13 +5,11 @@
 
 #include "gfx/gfx.h"
 #include "tests/datafiles.h"
+#include "tests/scratch.h"
 #include "tests/utf8.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -50,20 +48,13 @@ protected:
     {
         game = gamefont();
         ASSERT_GT(game.size(), 1000u) << "the build's font.dat is missing";
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        char dir[] = "/tmp/wizfont-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        scratch = dir;
-        ASSERT_EQ(chdir(dir), 0);
+        ASSERT_NO_FATAL_FAILURE(scratch.enter("wizfont"));
     }
 
     void TearDown() override
     {
         closeheadless();
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        std::filesystem::remove_all(scratch);
+        scratch.leave();
     }
 
     // The page opened over this font.dat: null, or why it was refused.
@@ -92,8 +83,7 @@ protected:
     }
 
     Bytes game;
-    std::string home;
-    std::string scratch;
+    Scratch scratch;
 };
 
 TEST_F(FontFile, GameFontAndItsHarmlessVariantsLoadAndDraw)
