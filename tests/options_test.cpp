@@ -4,6 +4,7 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/newgame.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -170,24 +171,6 @@ TEST(Options, TheSeedIsTheClockOfEveryReseed)
 
 namespace {
 
-std::vector<int> page()
-{
-    std::vector<int> pixels;
-    for (int row = 0; row < 480; row++)
-        for (int x = 0; x < 640; x++)
-            pixels.push_back(pagepixel(x, row));
-    return pixels;
-}
-
-int pixelsof(int colour)
-{
-    int n = 0;
-    for (int row = 0; row < 480; row++)
-        for (int x = 0; x < 640; x++)
-            n += pagepixel(x, row) == colour;
-    return n;
-}
-
 // A game set up as the entry does with these options, on the headless page.
 using Chosen = ChosenGame;
 
@@ -197,8 +180,8 @@ TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
 {
     for (int n = MINWIZ; n <= MAXWIZ; n++) {
         SCOPED_TRACE(n);
-        const std::string count = std::to_string(n);
-        begin({"--players", count.c_str()});
+        const std::string number = std::to_string(n);
+        begin({"--players", number.c_str()});
         ASSERT_EQ(players, n);
         update();
         point_workout();
@@ -213,7 +196,7 @@ TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
                 wiz3d();
                 EXPECT_EQ(pagepixel(cirx[0], scaley(ciry[0])), col[w]) << "wizard " << w;
             } else {
-                EXPECT_EQ(pixelsof(col[w]), 0) << "wizard " << w << " is drawn";
+                EXPECT_EQ(count(0, 0, 639, 479, col[w]), 0) << "wizard " << w << " is drawn";
             }
         }
         // The turn goes round the n wizards and back to the first.
@@ -253,7 +236,7 @@ void replay(const char* dice, Seen& seen)
 
     // The status screen, taken as it is shown; a key then closes it.
     each = [&] {
-        seen.status = page();
+        seen.status = snapshot();
         queuekey(keycode::L, 'l');
     };
     queuekey(keycode::I, 'i');
@@ -274,7 +257,7 @@ void replay(const char* dice, Seen& seen)
     update();
     point_workout();
     display();
-    seen.after = page();
+    seen.after = snapshot();
     seen.rolls[0] = fightadd1;
     seen.rolls[1] = fightadd2;
     seen.defence1 = wizdef[1];

@@ -6,6 +6,7 @@
 #include "gfx/gfx.h"
 #include "tests/dice.h"
 #include "tests/newgame.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
@@ -642,16 +643,6 @@ long lastfight()
     const long second = secondformargin(4, 5, 4);
     pinclock(second);
     return second;
-}
-
-// The page as it is now, row by row.
-std::vector<int> snapshot()
-{
-    std::vector<int> page;
-    for (int row = 0; row < 480; row++)
-        for (int col = 0; col < 640; col++)
-            page.push_back(pagepixel(col, row));
-    return page;
 }
 
 // Which pixels a text covers, drawn alone on a cleared page.
