@@ -117,21 +117,7 @@ inline Asked parse(std::initializer_list<const char*> options)
 // The headless page for a game a test sets up from options, played a pass
 // of the main loop at a time; the clock comes back as it was.
 class ChosenGame : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        clock = clockseconds;
-        countframes();
-    }
-
-    void TearDown() override
-    {
-        each = nullptr;
-        clockseconds = clock;
-        closeheadless();
-    }
-
+public:
     // A game set up as the entry does with these options.
     static void begin(std::initializer_list<const char*> options)
     {
@@ -149,6 +135,21 @@ protected:
         point_workout();
         display();
         keypresses();
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openheadless()) << graphfault;
+        clock = clockseconds;
+        countframes();
+    }
+
+    void TearDown() override
+    {
+        each = nullptr;
+        clockseconds = clock;
+        closeheadless();
     }
 
     long (*clock)();

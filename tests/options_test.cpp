@@ -223,11 +223,7 @@ struct Seen {
 
 void replay(const char* dice, Seen& seen)
 {
-    ASSERT_EQ(parse({"--seed", dice}), Asked::PLAY) << optionfault;
-    useoptions();
-    deftables();
-    menu();
-    start();
+    ASSERT_NO_FATAL_FAILURE(ChosenGame::begin({"--seed", dice}));
     for (int w = 0; w < MAXWIZ; w++)
         seen.ratings.insert(seen.ratings.end(), {wizatt[w], wizdef[w]});
     update();
