@@ -156,19 +156,7 @@ constexpr int PASSESASECOND = 25;
 
 TEST_F(Mends, VictoryScreenStandsUntilAKeyPressedAfterItAppears)
 {
-    for (int i = 0; i < MAXWIZ; i++) {
-        gone[i] = i == 2 || i == 6 ? 0 : 1;
-        if (gone[i])
-            wizx[i] = wizy[i] = DEADPOS;
-    }
-    turn = 2;
-    playhit = 6;
-    wizx[2] = 15;
-    wizy[2] = 75;
-    wizx[6] = 5;
-    wizy[6] = 75;
-    oldx = 15;
-    oldy = 75;
+    lasttwo();
     wizatt[2] = 100;
     wizdef[6] = 5;
 

@@ -98,6 +98,25 @@ protected:
     }
 };
 
+// Wizards 2 and 6 are the last two; wizard 2 at (15, 75) is stepping onto
+// wizard 6 at (5, 75).
+inline void lasttwo()
+{
+    for (int i = 0; i < MAXWIZ; i++) {
+        gone[i] = i == 2 || i == 6 ? 0 : 1;
+        if (gone[i])
+            wizx[i] = wizy[i] = DEADPOS;
+    }
+    turn = 2;
+    playhit = 6;
+    wizx[2] = 15;
+    wizy[2] = 75;
+    wizx[6] = 5;
+    wizy[6] = 75;
+    oldx = 15;
+    oldy = 75;
+}
+
 // The options after a fresh load, as the entry parses them.
 inline Asked parse(std::initializer_list<const char*> options)
 {

@@ -621,23 +621,10 @@ TEST_F(Play, FightsCountTheDeadAndTheHighestLiving)
 
 // ---- Death and victory -----------------------------------------------------
 
-// Wizards 2 and 6 are the last two; wizard 2 at (15, 75) steps onto wizard 6
-// at (5, 75) and kills it, on a second whose rolls make it a kill.
+// The last fight of lasttwo(), on a second whose rolls make it a kill.
 long lastfight()
 {
-    for (int i = 0; i < MAXWIZ; i++) {
-        gone[i] = i == 2 || i == 6 ? 0 : 1;
-        if (gone[i])
-            wizx[i] = wizy[i] = DEADPOS;
-    }
-    turn = 2;
-    playhit = 6;
-    wizx[2] = 15;
-    wizy[2] = 75;
-    wizx[6] = 5;
-    wizy[6] = 75;
-    oldx = 15;
-    oldy = 75;
+    lasttwo();
     wizatt[2] = 4;
     wizdef[6] = 5;
     const long second = secondformargin(4, 5, 4);
