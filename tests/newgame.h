@@ -98,6 +98,24 @@ protected:
     }
 };
 
+// Pans the view until wizard `turn`'s ground point lies exactly `across`
+// units left of the screen centre and level with it.
+inline void placeaway(int across)
+{
+    for (int tries = 0; tries < 8; tries++) {
+        update();
+        newang();
+        wizpos();
+        const int offx = hmaxx - placex[turn] - across;
+        const int offy = hmaxy - placey[turn];
+        if (offx == 0 && offy == 0)
+            return;
+        acr += static_cast<float>(offx);
+        dwn += static_cast<float>(offy);
+    }
+    FAIL() << "the wizard cannot be placed " << across << " units from the centre";
+}
+
 // Wizards 2 and 6 are the last two; wizard 2 at (15, 75) is stepping onto
 // wizard 6 at (5, 75).
 inline void lasttwo()

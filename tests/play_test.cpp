@@ -246,24 +246,6 @@ TEST_F(Play, SIsIgnoredWhileMovingOrOffTheWizard)
 
 // ---- Camera ----------------------------------------------------------------
 
-// Pans the view until wizard `turn`'s ground point lies exactly `across`
-// units left of the screen centre and level with it.
-void placeaway(int across)
-{
-    for (int tries = 0; tries < 8; tries++) {
-        update();
-        newang();
-        wizpos();
-        const int offx = hmaxx - placex[turn] - across;
-        const int offy = hmaxy - placey[turn];
-        if (offx == 0 && offy == 0)
-            return;
-        acr += static_cast<float>(offx);
-        dwn += static_cast<float>(offy);
-    }
-    FAIL() << "the wizard cannot be placed " << across << " units from the centre";
-}
-
 TEST_F(Play, StepUnderTheActionCameraLandsOnTheCentre)
 {
     actioncam = 1;
