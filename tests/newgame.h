@@ -1,7 +1,8 @@
 #pragma once
 // Games run inside the process on the headless page: every shown page
-// counted and handed to the running test, and the two ways a test starts
-// one, the fixed set-up of the window scenarios and one from options.
+// counted and handed to the running test, the two ways a test starts one
+// (the fixed set-up of the window scenarios, or one from options), and the
+// boards and views several tests put such a game in.
 
 #include "run/run.h"
 #include "gfx/gfx.h"
