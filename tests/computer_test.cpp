@@ -4,12 +4,11 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -18,15 +17,10 @@ struct Placed {
     int x, y, a, d;
 };
 
-int shown;
-std::function<void()> each;
-
 // The victory screen waits for a key, which a person would press.
-void onframe()
+void personframe()
 {
-    ++shown;
-    if (each)
-        each();
+    onframe();
     if (leave == 1 && queuedkeys() == 0)
         queuekey(keycode::ESC, 27);
 }
@@ -34,46 +28,12 @@ void onframe()
 // Squares apart along the board's two axes.
 int apart(int x0, int y0, int x1, int y1) { return (std::abs(x1 - x0) + std::abs(y1 - y0)) / 10; }
 
-// One pass of the main loop.
-void frame()
-{
-    update();
-    point_workout();
-    display();
-    keypresses();
-}
-
-class Computer : public ::testing::Test {
+class Computer : public ChosenGame {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        clock = clockseconds;
-        shown = 0;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        each = nullptr;
-        clockseconds = clock;
-        closeheadless();
-    }
-
-    // A game set up as the entry does with these options.
-    static void begin(std::vector<std::string> options)
-    {
-        loadstate();
-        options.insert(options.begin(), "wizboard");
-        std::vector<char*> argv;
-        for (auto& o : options)
-            argv.push_back(o.data());
-        ASSERT_EQ(parseoptions(static_cast<int>(argv.size()), argv.data()), Asked::PLAY) << optionfault;
-        useoptions();
-        deftables();
-        menu();
-        start();
+        ChosenGame::SetUp();
+        onshow = personframe;
     }
 
     // Wizards at (x, y) with attack a and defence d, one for each in the
@@ -105,8 +65,6 @@ protected:
         }
         return false;
     }
-
-    long (*clock)();
 };
 
 TEST_F(Computer, StepsComeOneAPaceApartThroughTheMovementPhase)

@@ -5,12 +5,11 @@
 
 #include "gfx/gfx.h"
 #include "tests/datafiles.h"
+#include "tests/scratch.h"
+#include "tests/utf8.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,20 +48,13 @@ protected:
     {
         game = gamefont();
         ASSERT_GT(game.size(), 1000u) << "the build's font.dat is missing";
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        char dir[] = "/tmp/wizfont-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        scratch = dir;
-        ASSERT_EQ(chdir(dir), 0);
+        ASSERT_NO_FATAL_FAILURE(scratch.enter("wizfont"));
     }
 
     void TearDown() override
     {
         closeheadless();
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        std::filesystem::remove_all(scratch);
+        scratch.leave();
     }
 
     // The page opened over this font.dat: null, or why it was refused.
@@ -83,31 +75,15 @@ protected:
             = {{32, 0x17f}, {0x3f0, 0x46f}, {0xfff0, 0xfffd}, {0x10fff0, 0x10ffff}};
         for (const auto& span : spans) {
             std::string text;
-            for (std::uint32_t c = span[0]; c <= span[1]; c++) {
-                if (c < 0x80) {
-                    text += static_cast<char>(c);
-                } else if (c < 0x800) {
-                    text += static_cast<char>(0xc0 | c >> 6);
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                } else if (c < 0x10000) {
-                    text += static_cast<char>(0xe0 | c >> 12);
-                    text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                } else {
-                    text += static_cast<char>(0xf0 | c >> 18);
-                    text += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-                    text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-                    text += static_cast<char>(0x80 | (c & 0x3f));
-                }
-            }
+            for (std::uint32_t c = span[0]; c <= span[1]; c++)
+                pututf8(text, c);
             outtextxy(-200, 100, text.c_str());
             outtextxy(0, 340, text.c_str());
         }
     }
 
     Bytes game;
-    std::string home;
-    std::string scratch;
+    Scratch scratch;
 };
 
 TEST_F(FontFile, GameFontAndItsHarmlessVariantsLoadAndDraw)

@@ -2,14 +2,13 @@
 // ends early, and the refusals that keep the projection inside its arrays.
 
 #include "run/run.h"
+#include "tests/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -72,20 +71,13 @@ class FigureFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[PATH_MAX];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        home = here;
-        char dir[] = "/tmp/wizfigures-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        scratch = dir;
-        ASSERT_EQ(chdir(dir), 0);
+        ASSERT_NO_FATAL_FAILURE(scratch.enter("wizfigures"));
         loadstate();
     }
 
     void TearDown() override
     {
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        std::filesystem::remove_all(scratch);
+        scratch.leave();
     }
 
     static void write(const std::string& text) { std::ofstream("wizard.dat", std::ios::binary) << text; }
@@ -96,8 +88,7 @@ protected:
         readfigures();
     }
 
-    std::string home;
-    std::string scratch;
+    Scratch scratch;
 };
 
 TEST_F(FigureFile, SeparatorsDoNotChangeTheModel)
@@ -392,7 +383,7 @@ TEST_F(FigureFile, KeptStickIndexMustFitTheNewFigure)
 
 TEST_F(FigureFile, GameFigureIsSound)
 {
-    std::filesystem::copy_file(home + "/wizard.dat", "wizard.dat");
+    std::filesystem::copy_file(scratch.home + "/wizard.dat", "wizard.dat");
     readfigures();
     ASSERT_EQ(figurefault, nullptr) << figurefault;
     const int n = num[0];

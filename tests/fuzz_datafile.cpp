@@ -7,6 +7,7 @@
 
 #include "gfx/gfx.h"
 #include "tests/fuzzsetup.h"
+#include "tests/utf8.h"
 
 #include <cstdint>
 #include <string>
@@ -18,40 +19,16 @@ namespace {
 std::string sampletext()
 {
     std::string text;
-    auto add = [&](std::uint32_t c) {
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xc0 | c >> 6);
-            text += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xe0 | c >> 12);
-            text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-            text += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            text += static_cast<char>(0xf0 | c >> 18);
-            text += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-            text += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-            text += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    };
     for (std::uint32_t c = 1; c < 0x200; c++)
-        add(c);
+        pututf8(text, c);
     for (const std::uint32_t c : {0x400u, 0x4ffu, 0xfffdu, 0xffffu, 0x10000u, 0x10ffffu})
-        add(c);
+        pututf8(text, c);
     return text;
 }
 
 const std::string TEXT = sampletext();
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    absolutepaths(argc, argv);
-    enterscratch();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

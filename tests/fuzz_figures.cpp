@@ -64,13 +64,6 @@ void drawfigure(int w)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    absolutepaths(argc, argv);
-    enterscratch();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     writefile("wizard.dat", data, size);

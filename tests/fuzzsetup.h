@@ -1,7 +1,8 @@
 #pragma once
 // What both libFuzzer targets need before their first input: every path
 // libFuzzer was given made absolute, and a scratch directory of their own to
-// write the game's data files into.
+// write the game's data files into. Each target includes this once, and so
+// takes its LLVMFuzzerInitialize from here.
 
 #include <unistd.h>
 
@@ -73,4 +74,11 @@ inline void writefile(const char* name, const unsigned char* data, std::size_t s
     require(f != nullptr, "cannot write a data file");
     require(size == 0 || std::fwrite(data, 1, size, f) == size, "cannot write a data file");
     std::fclose(f);
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    absolutepaths(argc, argv);
+    enterscratch();
+    return 0;
 }

@@ -4,15 +4,14 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/newgame.h"
 #include "tests/scene.h"
 #include "tests/soak/invariants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,39 +20,20 @@ namespace {
 // A game that has not ended by then is taken to be endless.
 constexpr int FRAMELIMIT = 20000;
 
-// The clock the set-up seeds from, the window scenarios' frozen date; it
-// ticks a second at every reading, so each fight draws rolls of its own.
-constexpr long SETUPSECOND = 1767225600;
-
-int shown;
-bool overran;
-std::function<void()> script;
-
 // The game's invariants, the soak probe's own, checked in every shown frame.
 Watch watch;
 int brokenframes;
 std::string firstbroken;
 
-void onframe()
+void watchedframe()
 {
     ++shown;
     if (const char* fault = watch.check()) {
         if (brokenframes++ == 0)
             firstbroken = "frame " + std::to_string(shown) + ": " + fault + "\n" + Watch::state();
     }
-    if (shown > FRAMELIMIT) {
-        overran = true;
-        // Escape could not end it either: stop rather than hang.
-        if (shown > FRAMELIMIT + 1000) {
-            std::fprintf(stderr, "the game ran on after Escape for 1000 frames\n");
-            std::abort();
-        }
-        if (queuedkeys() == 0)
-            queuekey(keycode::ESC, 27);
-        return;
-    }
-    if (script)
-        script();
+    if (!runningaway() && each)
+        each();
 }
 
 class Game : public ::testing::Test {
@@ -61,22 +41,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(openheadless()) << graphfault;
+        // The set-up's clock ticks a second at every reading, so each fight
+        // draws rolls of its own.
         pinclock(SETUPSECOND, true);
         loadstate();
         deftables();
-        shown = 0;
-        overran = false;
-        script = nullptr;
+        countframes(FRAMELIMIT);
         watch = Watch{};
         brokenframes = 0;
         firstbroken.clear();
-        onshow = onframe;
+        onshow = watchedframe;
     }
 
     void TearDown() override
     {
         EXPECT_EQ(brokenframes, 0) << firstbroken;
-        script = nullptr;
+        each = nullptr;
         unpinclock();
         closeheadless();
     }
@@ -223,10 +203,10 @@ private:
 TEST_F(Game, PlaysToTheLastWizardStanding)
 {
     Brawl brawl;
-    script = [&brawl] { brawl.frame(); };
+    each = [&brawl] { brawl.frame(); };
     program();
 
-    EXPECT_FALSE(overran) << "no winner after " << FRAMELIMIT << " frames";
+    EXPECT_FALSE(ranaway) << "no winner after " << FRAMELIMIT << " frames";
     EXPECT_EQ(brawl.tally.broken, 0) << brawl.tally.first;
     EXPECT_EQ(leave, 1);
     ASSERT_EQ(alive(), 1);
@@ -246,7 +226,7 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
         int frames = 0;
         bool outlined = true, atzoom100 = true, firstname = true, hidden = true;
     } opening;
-    script = [&opening] {
+    each = [&opening] {
         if (shown == 1)
             queuekey(keycode::ESC, 27);
         if (shown <= 10) {
@@ -309,7 +289,7 @@ TEST_F(Game, KeysPressedDuringTheOpeningActAsOne)
         float zoom;
         int angle, cmode, grid, filled;
     } after{};
-    script = [&] {
+    each = [&] {
         if (shown <= static_cast<int>(keys.size()))
             queuekey(keys[shown - 1], 0);
         if (shown == 11)

@@ -6,70 +6,20 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 namespace {
 
-int shown;
-std::function<void()> each;
-
-// More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang.
+// More frames than any test here draws.
 constexpr int RUNAWAY = 20000;
-bool ranaway;
-
-void onframe()
-{
-    if (++shown > RUNAWAY) {
-        ranaway = true;
-        if (queuedkeys() == 0)
-            queuekey(keycode::ESC, 27);
-        return;
-    }
-    if (each)
-        each();
-}
-
-void press(int scancode)
-{
-    queuekey(scancode, 0);
-    keypresses();
-}
-
-// A game just set up: the opening has played and wizard 0 has the turn.
-class Mends : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        // The window scenarios' frozen date.
-        pinclock(1767225600);
-        loadstate();
-        deftables();
-        menu();
-        start();
-        ASSERT_EQ(figurefault, nullptr) << figurefault;
-        shown = 0;
-        ranaway = false;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_FALSE(ranaway) << "a frame loop did not end";
-        each = nullptr;
-        unpinclock();
-        closeheadless();
-    }
-};
+using Mends = NewGame<RUNAWAY>;
 
 // Whether the corner cache belongs to the zoom and pan as they stand, so that
 // the next frame, which does not recompute it, shows them.
@@ -82,24 +32,6 @@ bool cachefresh()
 }
 
 // ---- The zoom over many glides ---------------------------------------------
-
-// Pans the view until wizard `turn`'s ground point lies exactly `across`
-// units left of the screen centre and level with it.
-void placeaway(int across)
-{
-    for (int tries = 0; tries < 8; tries++) {
-        update();
-        newang();
-        wizpos();
-        const int offx = hmaxx - placex[turn] - across;
-        const int offy = hmaxy - placey[turn];
-        if (offx == 0 && offy == 0)
-            return;
-        acr += static_cast<float>(offx);
-        dwn += static_cast<float>(offy);
-    }
-    FAIL() << "the wizard cannot be placed " << across << " units from the centre";
-}
 
 struct GlideEndCase {
     int distance;
@@ -206,19 +138,7 @@ constexpr int PASSESASECOND = 25;
 
 TEST_F(Mends, VictoryScreenStandsUntilAKeyPressedAfterItAppears)
 {
-    for (int i = 0; i < MAXWIZ; i++) {
-        gone[i] = i == 2 || i == 6 ? 0 : 1;
-        if (gone[i])
-            wizx[i] = wizy[i] = DEADPOS;
-    }
-    turn = 2;
-    playhit = 6;
-    wizx[2] = 15;
-    wizy[2] = 75;
-    wizx[6] = 5;
-    wizy[6] = 75;
-    oldx = 15;
-    oldy = 75;
+    lasttwo();
     wizatt[2] = 100;
     wizdef[6] = 5;
 

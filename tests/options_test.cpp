@@ -3,32 +3,17 @@
 
 #include "run/run.h"
 #include "gfx/gfx.h"
+#include "tests/newgame.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The options after a fresh load, as the entry parses them.
-Asked parse(std::initializer_list<const char*> options)
-{
-    loadstate();
-    // The parser may reorder its arguments, so it gets copies of its own.
-    static std::vector<std::string> words;
-    words.assign({"wizboard"});
-    words.insert(words.end(), options.begin(), options.end());
-    static std::vector<char*> argv;
-    argv.clear();
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return parseoptions(static_cast<int>(words.size()), argv.data());
-}
 
 std::vector<int> computers()
 {
@@ -186,73 +171,8 @@ TEST(Options, TheSeedIsTheClockOfEveryReseed)
 
 namespace {
 
-int shown;
-std::function<void()> each;
-
-void onframe()
-{
-    ++shown;
-    if (each)
-        each();
-}
-
-std::vector<int> page()
-{
-    std::vector<int> pixels;
-    for (int row = 0; row < 480; row++)
-        for (int x = 0; x < 640; x++)
-            pixels.push_back(pagepixel(x, row));
-    return pixels;
-}
-
-int pixelsof(int colour)
-{
-    int n = 0;
-    for (int row = 0; row < 480; row++)
-        for (int x = 0; x < 640; x++)
-            n += pagepixel(x, row) == colour;
-    return n;
-}
-
 // A game set up as the entry does with these options, on the headless page.
-class Chosen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        clock = clockseconds;
-        shown = 0;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        each = nullptr;
-        clockseconds = clock;
-        closeheadless();
-    }
-
-    static void begin(std::initializer_list<const char*> options)
-    {
-        ASSERT_EQ(parse(options), Asked::PLAY) << optionfault;
-        useoptions();
-        deftables();
-        menu();
-        start();
-    }
-
-    // One pass of the main loop.
-    static void frame()
-    {
-        update();
-        point_workout();
-        display();
-        keypresses();
-    }
-
-    long (*clock)();
-};
+using Chosen = ChosenGame;
 
 } // namespace
 
@@ -260,8 +180,8 @@ TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
 {
     for (int n = MINWIZ; n <= MAXWIZ; n++) {
         SCOPED_TRACE(n);
-        const std::string count = std::to_string(n);
-        begin({"--players", count.c_str()});
+        const std::string number = std::to_string(n);
+        begin({"--players", number.c_str()});
         ASSERT_EQ(players, n);
         update();
         point_workout();
@@ -276,7 +196,7 @@ TEST_F(Chosen, EveryNumberOfWizardsStandsOnItsSquaresAndTakesTurns)
                 wiz3d();
                 EXPECT_EQ(pagepixel(cirx[0], scaley(ciry[0])), col[w]) << "wizard " << w;
             } else {
-                EXPECT_EQ(pixelsof(col[w]), 0) << "wizard " << w << " is drawn";
+                EXPECT_EQ(count(0, 0, 639, 479, col[w]), 0) << "wizard " << w << " is drawn";
             }
         }
         // The turn goes round the n wizards and back to the first.
@@ -303,11 +223,7 @@ struct Seen {
 
 void replay(const char* dice, Seen& seen)
 {
-    ASSERT_EQ(parse({"--seed", dice}), Asked::PLAY) << optionfault;
-    useoptions();
-    deftables();
-    menu();
-    start();
+    ASSERT_NO_FATAL_FAILURE(ChosenGame::begin({"--seed", dice}));
     for (int w = 0; w < MAXWIZ; w++)
         seen.ratings.insert(seen.ratings.end(), {wizatt[w], wizdef[w]});
     update();
@@ -316,7 +232,7 @@ void replay(const char* dice, Seen& seen)
 
     // The status screen, taken as it is shown; a key then closes it.
     each = [&] {
-        seen.status = page();
+        seen.status = snapshot();
         queuekey(keycode::L, 'l');
     };
     queuekey(keycode::I, 'i');
@@ -337,7 +253,7 @@ void replay(const char* dice, Seen& seen)
     update();
     point_workout();
     display();
-    seen.after = page();
+    seen.after = snapshot();
     seen.rolls[0] = fightadd1;
     seen.rolls[1] = fightadd2;
     seen.defence1 = wizdef[1];

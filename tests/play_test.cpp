@@ -5,78 +5,19 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/dice.h"
+#include "tests/newgame.h"
+#include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
 
-// Every shown page is counted and handed to the running test.
-int shown;
-std::function<void()> each;
-
-// More frames than any test here draws: a loop that should have ended is
-// stopped with Escape, so a fault shows as a failure rather than a hang. One
-// that Escape cannot end either stops the test program.
+// More frames than any test here draws.
 constexpr int RUNAWAY = 2000;
-constexpr int ENDLESS = RUNAWAY + 1000;
-bool ranaway;
-
-void onframe()
-{
-    if (++shown > RUNAWAY) {
-        ranaway = true;
-        if (shown > ENDLESS) {
-            std::fprintf(stderr, "a frame loop ran on after Escape for %d frames\n", ENDLESS - RUNAWAY);
-            std::abort();
-        }
-        if (queuedkeys() == 0)
-            queuekey(keycode::ESC, 27);
-        return;
-    }
-    if (each)
-        each();
-}
-
-void press(int scancode)
-{
-    queuekey(scancode, 0);
-    keypresses();
-}
-
-// The second the set-up seeds from: the window scenarios' frozen date.
-constexpr long SETUPSECOND = 1767225600;
-
-// A game just set up: the opening has played and wizard 0 has the turn.
-class Play : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openheadless()) << graphfault;
-        pinclock(SETUPSECOND);
-        loadstate();
-        deftables();
-        menu();
-        start();
-        ASSERT_EQ(figurefault, nullptr) << figurefault;
-        shown = 0;
-        ranaway = false;
-        each = nullptr;
-        onshow = onframe;
-    }
-
-    void TearDown() override
-    {
-        EXPECT_FALSE(ranaway) << "a frame loop did not end";
-        each = nullptr;
-        unpinclock();
-        closeheadless();
-    }
-};
+using Play = NewGame<RUNAWAY>;
 
 void setalive(const std::vector<int>& alive)
 {
@@ -304,24 +245,6 @@ TEST_F(Play, SIsIgnoredWhileMovingOrOffTheWizard)
 }
 
 // ---- Camera ----------------------------------------------------------------
-
-// Pans the view until wizard `turn`'s ground point lies exactly `across`
-// units left of the screen centre and level with it.
-void placeaway(int across)
-{
-    for (int tries = 0; tries < 8; tries++) {
-        update();
-        newang();
-        wizpos();
-        const int offx = hmaxx - placex[turn] - across;
-        const int offy = hmaxy - placey[turn];
-        if (offx == 0 && offy == 0)
-            return;
-        acr += static_cast<float>(offx);
-        dwn += static_cast<float>(offy);
-    }
-    FAIL() << "the wizard cannot be placed " << across << " units from the centre";
-}
 
 TEST_F(Play, StepUnderTheActionCameraLandsOnTheCentre)
 {
@@ -680,38 +603,15 @@ TEST_F(Play, FightsCountTheDeadAndTheHighestLiving)
 
 // ---- Death and victory -----------------------------------------------------
 
-// Wizards 2 and 6 are the last two; wizard 2 at (15, 75) steps onto wizard 6
-// at (5, 75) and kills it, on a second whose rolls make it a kill.
+// The last fight of lasttwo(), on a second whose rolls make it a kill.
 long lastfight()
 {
-    for (int i = 0; i < MAXWIZ; i++) {
-        gone[i] = i == 2 || i == 6 ? 0 : 1;
-        if (gone[i])
-            wizx[i] = wizy[i] = DEADPOS;
-    }
-    turn = 2;
-    playhit = 6;
-    wizx[2] = 15;
-    wizy[2] = 75;
-    wizx[6] = 5;
-    wizy[6] = 75;
-    oldx = 15;
-    oldy = 75;
+    lasttwo();
     wizatt[2] = 4;
     wizdef[6] = 5;
     const long second = secondformargin(4, 5, 4);
     pinclock(second);
     return second;
-}
-
-// The page as it is now, row by row.
-std::vector<int> snapshot()
-{
-    std::vector<int> page;
-    for (int row = 0; row < 480; row++)
-        for (int col = 0; col < 640; col++)
-            page.push_back(pagepixel(col, row));
-    return page;
 }
 
 // Which pixels a text covers, drawn alone on a cleared page.

@@ -5,6 +5,8 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 
+#include <vector>
+
 // The game state back at load, then the opening view: angle a (269 at the
 // start), zoom 100, the board centred at (319, 174), tilted unless flat.
 inline void openingview(int a = 269, bool flat = false)
@@ -33,4 +35,14 @@ inline int count(int x0, int row0, int x1, int row1, int colour)
         for (int x = x0; x <= x1; x++)
             n += pagepixel(x, r) == colour;
     return n;
+}
+
+// The page as it is now, row by row.
+inline std::vector<int> snapshot()
+{
+    std::vector<int> page;
+    for (int row = 0; row < 480; row++)
+        for (int col = 0; col < 640; col++)
+            page.push_back(pagepixel(col, row));
+    return page;
 }
