@@ -33,6 +33,7 @@ bool blind;
 namespace {
 
 constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
+constexpr int DELAYSLICEMS = 50;
 
 int scale = 1;                   // window pixels per page pixel, each way
 
@@ -217,6 +218,7 @@ void setvisualpage(int)
         return;
     if (!headless && showpage())
         sendframe();
+    feedtone();
     countticks();
     sleepms(pacingrest(TimingVar));
     resetticks();
@@ -234,9 +236,13 @@ void cleardevice()
 int getmaxx() { return 639; }
 int getmaxy() { return 349; }
 
+// A long rest goes in slices, each keeping the tone's ring ahead of the mixer.
 void delay(int ms)
 {
-    sleepms(ms);
+    for (int left = ms; left > 0; left -= DELAYSLICEMS) {
+        sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
+        feedtone();
+    }
     answerclose();
 }
 

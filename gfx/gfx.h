@@ -31,7 +31,7 @@ enum Colour : int {
 extern BITMAP* buffer;           // the one drawing page, 640 by 480, 8 bits a pixel
 extern DATAFILE* fontstore;      // "font.dat" as loaded
 extern FONT* selfont;            // the datafile's first object: the font of all text
-extern SAMPLE SquareWave;        // the looping square wave of the tone voice
+extern SAMPLE SquareWave;        // the looping ring of the tone's voice, which the game writes the wave into
 extern std::atomic<int> TimingVar; // 5 ms ticks since the page was last shown, as last counted
 extern int fgcolour;             // drawing colour, set by setcolor
 extern int fillcolour;           // fill colour, set by setfillstyle
@@ -101,6 +101,26 @@ void outtextxy(int x, int y, const char* text);      // text as it stands, no fo
 
 void sound(int frequency);       // a tone of frequency / 2 Hz
 void nosound();                  // the tone silenced
+
+// Where a new tone starts among the samples of the tone's voice: where the
+// last one, begun at `laststart` and held for `held` samples of real time,
+// ends. Never before `mixerat`, the first sample the mixer has still to take,
+// nor more than TONELAGMS after it, where a stalled mixer would leave the
+// sound trailing the picture. A tone held TONECATCHUPMS or longer ends where
+// the mixer stands if that is sooner, though not before it has sounded that
+// long, so that a lag gathered over a run of short tones goes in the next
+// long tone or silence. All at `rate` samples a second.
+constexpr int TONELAGMS = 250;
+constexpr int TONECATCHUPMS = 100;
+constexpr long long tonestart(long long laststart, long long held, long long mixerat, int rate)
+{
+    const long long catchup = static_cast<long long>(rate) * TONECATCHUPMS / 1000;
+    const long long lag = static_cast<long long>(rate) * TONELAGMS / 1000;
+    const long long toend = mixerat - laststart;
+    const long long kept = held < catchup ? held : toend < catchup ? catchup : toend < held ? toend : held;
+    const long long at = laststart + kept;
+    return at < mixerat ? mixerat : at > mixerat + lag ? mixerat + lag : at;
+}
 void randomize();                // seeds the generator from the clock
 int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
 

@@ -51,6 +51,7 @@ void awaitkey()
     }
     while (!keypressed()) {
         answerclose();
+        feedtone();
         sleepms(TICKMS);
     }
 }

@@ -13,8 +13,9 @@ void fail(const char* what, const char* why); // graphfault from a reason and Al
 void answerclose();              // runs onclosebutton if the close button or a stop signal came
 int startallegro();              // allegro_init, the game's stops in place of Allegro's (errno kept)
 bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
-void starttone();                // the tone voice looping, silent
+void starttone();                // the tone's voice playing its ring, silent
 void stoptone();
+void feedtone();                 // the tone written on round the ring ahead of the mixer
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button

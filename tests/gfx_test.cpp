@@ -406,6 +406,69 @@ TEST_F(Page, ToneCallsAreQuietWithoutASoundDevice)
     EXPECT_EQ(graphresult(), 1);
 }
 
+// Where tonestart puts the next tone, at 44100 samples a second: 882 samples
+// are a 20 ms frame, 4410 the catch-up, 11025 the lag.
+TEST(Tone, StartsWhereTheLastToneEnds)
+{
+    struct Case {
+        long long laststart, held, mixerat, start;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1000, 882, 1000, 1882, "a frame's tone keeps its length while the mixer has not taken it"},
+        {1000, 882, 1500, 1882, "nor all of it"},
+        {1000, 882, 3048, 3048, "what the mixer took is gone: the next tone starts after it"},
+        {1000, 0, 1000, 1000, "a tone silenced at once has no length"},
+        {1000, 4409, 1000, 5409, "just short of the catch-up the whole length is kept"},
+        {1000, 44100, 20000, 20000, "a long tone ends where the mixer stands, shedding any lag"},
+        {1000, 44100, 3000, 5410, "but not before it has sounded the catch-up"},
+        {11500, 882, 1000, 12025, "a stalled mixer: no more than the lag ahead of it"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tonestart(c.laststart, c.held, c.mixerat, 44100), c.start) << c.why;
+}
+
+// The death's run of 20 ms tones, against a mixer that takes 1024 samples a
+// pass: at a sound card's pace, at the pace of ALSA's file capture (faster
+// than real time), and stalled for 200 ms in the middle. No tone is lost or
+// cut short; at a sound card's pace none outlasts its frame by more than one
+// pass, and the run keeps within a pass of where the mixer stood when it
+// began.
+TEST(Tone, ARunOfShortTonesLosesNone)
+{
+    constexpr int RATE = 44100, FRAME = 882, PASS = 1024, TONES = 13;
+    struct Mixer {
+        const char* name;
+        double passms;           // real time between passes
+        double stallfrom, stallms;
+        bool realtime;           // the mixer keeps to the clock
+    };
+    const Mixer mixers[] = {{"a sound card", 1000.0 * PASS / RATE, 0, 0, true},
+                            {"a capture", 13, 0, 0, false},
+                            {"a stalled mixer", 1000.0 * PASS / RATE, 60, 200, false}};
+    for (const Mixer& m : mixers) {
+        for (double offset : {0.0, 7.0, 19.0}) {
+            auto mixerat = [&](double ms) {
+                const double run = ms < m.stallfrom ? ms : ms < m.stallfrom + m.stallms ? m.stallfrom : ms - m.stallms;
+                return static_cast<long long>((run + offset) / m.passms) * PASS;
+            };
+            std::vector<long long> starts{mixerat(0)};
+            for (int k = 1; k <= TONES; k++)
+                starts.push_back(tonestart(starts.back(), FRAME, mixerat(20.0 * k), RATE));
+            for (int k = 1; k <= TONES; k++) {
+                const long long length = starts[k] - starts[k - 1];
+                EXPECT_GE(length, FRAME) << m.name << ", offset " << offset << ", tone " << k;
+                if (m.realtime) {
+                    EXPECT_LE(length, FRAME + PASS) << m.name << ", offset " << offset << ", tone " << k;
+                }
+            }
+            if (m.realtime) {
+                EXPECT_LE(starts.back() - starts.front(), TONES * FRAME + PASS) << m.name << ", offset " << offset;
+            }
+        }
+    }
+}
+
 TEST(Chance, RollsStayBelowTheirBound)
 {
     std::set<int> seen;

@@ -465,7 +465,7 @@ class DeathTones(unittest.TestCase):
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         wav = os.path.join(home, "death.wav")
         with open(os.path.join(home, ".asoundrc"), "w") as rc:
-            rc.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' % wav)
+            rc.write(measure.capture_config(wav))
         game, _ = start_game(self, dict(env, HOME=home, XDG_CONFIG_HOME=home))
         press(game, "s")
         for key in walk(starts()[0], starts()[1]):
@@ -475,18 +475,26 @@ class DeathTones(unittest.TestCase):
         result = game.finish(timeout=30)
         self.assertEqual(result.status, 0, result)
         self.assertTrue(os.path.exists(wav), "no capture: the game found no ALSA device\n" + result.err)
+        folder = os.environ.get("WIZ_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(wav, os.path.join(folder, "death.wav"))
         return measure.read_channel(wav)
 
     @staticmethod
     def edges(samples):
         """Frame indices where the square wave flips, either way.
 
-        The mixer overshoots at the edges, so the levels come from the 1st
-        and 99th percentiles rather than the extremes; silence holds one level
-        and the slow wave of nosound visits both, so both are well sampled.
+        Its two levels come from the samples away from the level of silence,
+        which the capture starts with, so that however long the game ran
+        silent around the death they are the wave's: sound(0) holds one of
+        them. The 1st and 99th percentiles leave out any ripple at the edges.
         """
-        ordered = sorted(samples)
-        low, high = ordered[len(ordered) // 100], ordered[-len(ordered) // 100 - 1]
+        rest = samples[0]
+        wave = sorted(v for v in samples if abs(v - rest) > measure.NOISE_FLOOR)
+        if not wave:
+            return []
+        low, high = wave[len(wave) // 100], wave[-len(wave) // 100 - 1]
         mid, band = (low + high) / 2, (high - low) / 4
         flips, above = [], samples[0] > mid
         for index, value in enumerate(samples):
@@ -518,8 +526,8 @@ class DeathTones(unittest.TestCase):
     def in_order(wanted, pitches):
         """Whether the wanted pitches occur in this order among those heard.
 
-        On a loaded machine a half period that straddles two frames can pass
-        for another of the tones, so stray pitches may stand between them."""
+        A half period that straddles two tones can pass for a third, so stray
+        pitches may stand between them."""
         rest = iter(pitches)
         return all(any(hz == want for hz in rest) for want in wanted)
 

@@ -54,8 +54,7 @@ def capture(tonecapture, workdir, display, home):
     """Runs tonecapture with audio going to home/tone.wav; returns the WAV's path."""
     wav = os.path.join(home, "tone.wav")
     with open(os.path.join(home, ".asoundrc"), "w") as rc:
-        rc.write('pcm.!default { type file; slave.pcm "null"; '
-                 f'file "{wav}"; format "wav" }}\n')
+        rc.write(capture_config(wav))
     env = dict(os.environ, HOME=home, DISPLAY=display)
     # Nothing but the .asoundrc above may decide where ALSA sends the audio:
     # a sound server that answers would win over it.
@@ -69,6 +68,18 @@ def capture(tonecapture, workdir, display, home):
     if not os.path.exists(wav):
         raise RuntimeError("no capture was written: the layer found no ALSA device\n" + run.stdout)
     return wav
+
+
+def capture_config(wav):
+    """An .asoundrc that sends ALSA's default device into the WAV file wav.
+
+    The file plugin stores samples in whatever format the program opened the
+    device with, under a header that says signed 16 bits; Allegro asks for
+    unsigned ones, which read back as signed put the silence at the bottom of
+    the range and fold the wave over it. A plug in front of the file hands it
+    signed samples."""
+    return ('pcm.!default { type plug; slave { pcm { type file; slave.pcm "null"; '
+            f'file "{wav}"; format "wav" }} format S16_LE }} }}\n')
 
 
 def read_channel(path):
