@@ -267,8 +267,8 @@ fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, n
 fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
 # ---- The tone ------------------------------------------------------------------
-fault tone-pitch gfx/tone.cpp '^tone_pitch$' 'frequency * 1000, 1);' 'frequency * 900, 1);'
-fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'adjust_sample(&SquareWave, 0, 128, 1000, 1);' 'adjust_sample(&SquareWave, 255, 128, 1000, 1);'
+fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
+fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'void nosound() { settone(SILENT); }' 'void nosound() {}'
 
 # ---- The figure file -------------------------------------------------------------
 fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'
