@@ -292,13 +292,21 @@ class Game:
         return rows
 
     def keys(self, *names, pause=0.1):
-        """Type keys one at a time (xdotool names), `pause` seconds apart.
+        """Type keys one at a time (xdotool names), `pause` seconds apart,
+        into the window that window() gave the focus.
 
         The game acts on the last waiting key of a frame only, so keys closer
         than a frame or two apart would be lost.
+
+        Both halves of each key go through the server's keyboard (XTEST), as
+        a player's would. Given --window, xdotool sends a half that way only
+        while that window has the focus, and otherwise as an event to the
+        window alone: a key that ends the game then had its release sent to
+        a window already gone, the server kept the key held down, and its
+        autorepeat typed it into the next game started on the display.
         """
         for name in names:
-            self._xdotool("key", "--window", self.wid, name)
+            self._xdotool("key", name)
             time.sleep(pause)
 
     def close_button(self):
