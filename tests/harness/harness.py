@@ -214,6 +214,13 @@ class Game:
                                    % (timeout, self._read(self._out), self._read(self._err)))
             self._result = Result(self.proc.returncode, self._read(self._out),
                                   self._read(self._err))
+            if self.wid is not None:
+                # The server takes a client's window away only once it has read
+                # the client's end, which on a loaded machine can come after the
+                # process is gone; a game started next on the display must not
+                # find this one's window.
+                wait_until(lambda: self.wid not in self._windows(), timeout,
+                           "the ended game's window to go")
         return self._result
 
     def running(self):
@@ -248,12 +255,16 @@ class Game:
             ["xdotool"] + [str(a) for a in args], env=dict(os.environ, DISPLAY=self.display.name),
             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=10)
 
+    def _windows(self):
+        """Ids of the game's mapped windows on the display; none once it is gone."""
+        return self._xdotool("search", "--onlyvisible", "--name", "^%s$" % BINARY).stdout.split()
+
     def window(self, timeout=10):
         """Id of the game's mapped window, waiting for it to appear."""
         def find():
             if not self.running():
                 raise RuntimeError("the game ended before showing its window: %r" % (self.finish(),))
-            ids = self._xdotool("search", "--onlyvisible", "--name", "^%s$" % BINARY).stdout.split()
+            ids = self._windows()
             return ids[0] if ids else None
         self.wid = wait_until(find, timeout, "the game window")
         self._xdotool("windowfocus", "--sync", self.wid)
@@ -261,8 +272,13 @@ class Game:
 
     def origin(self):
         """Screen position of the window's top left corner."""
-        fields = dict(line.split("=", 1) for line in
-                      self._xdotool("getwindowgeometry", "--shell", self.wid).stdout.split())
+        said = self._xdotool("getwindowgeometry", "--shell", self.wid)
+        fields = dict(line.split("=", 1) for line in said.stdout.split() if "=" in line)
+        if "X" not in fields or "Y" not in fields:
+            raise RuntimeError("xdotool gave no position for window %s (status %d, game %s): %s"
+                               % (self.wid, said.returncode,
+                                  "running" if self.running() else "ended %r" % (self.finish(),),
+                                  said.stderr.strip()))
         return int(fields["X"]), int(fields["Y"])
 
     def window_class(self):
@@ -292,13 +308,21 @@ class Game:
         return rows
 
     def keys(self, *names, pause=0.1):
-        """Type keys one at a time (xdotool names), `pause` seconds apart.
+        """Type keys one at a time (xdotool names), `pause` seconds apart,
+        into the window that window() gave the focus.
 
         The game acts on the last waiting key of a frame only, so keys closer
         than a frame or two apart would be lost.
+
+        Both halves of each key go through the server's keyboard (XTEST), as
+        a player's would. Given --window, xdotool sends a half that way only
+        while that window has the focus, and otherwise as an event to the
+        window alone: a key that ends the game then had its release sent to
+        a window already gone, the server kept the key held down, and its
+        autorepeat typed it into the next game started on the display.
         """
         for name in names:
-            self._xdotool("key", "--window", self.wid, name)
+            self._xdotool("key", name)
             time.sleep(pause)
 
     def close_button(self):
