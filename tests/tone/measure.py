@@ -210,13 +210,20 @@ def largest_step_at(samples):
     return steps.index(max(steps)) + 1
 
 
-def main():
+def arguments(usage):
+    """tonecapture, the build folder and Xvfb from the command line, or None
+    after the usage when they are not there."""
     if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
+        return None
+    return os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
+
+
+def main():
+    given = arguments(__doc__)
+    if not given:
         return 2
-    tonecapture = os.path.abspath(sys.argv[1])
-    workdir = sys.argv[2]
-    xvfb = sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
+    tonecapture, workdir, xvfb = given
 
     try:
         with VirtualDisplay(xvfb=xvfb) as display, \

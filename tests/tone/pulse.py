@@ -188,12 +188,10 @@ def read(log):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
+    given = measure.arguments(__doc__)
+    if not given:
         return 2
-    tonecapture = os.path.abspath(sys.argv[1])
-    workdir = sys.argv[2]
-    xvfb = sys.argv[3] if len(sys.argv) == 4 else "Xvfb"
+    tonecapture, workdir, xvfb = given
 
     # A timeout's SIGTERM ends the run through the clean-ups, server first.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
