@@ -26,3 +26,6 @@ void countticks();               // adds the ticks passed since the last count t
 void resetticks();               // TimingVar to 0, the ticks until now left uncounted
 void sleepms(int ms);            // the game thread sleeps; headless it never does
 void sendframe();                // what was blitted to the window goes to the X server now
+void touchpage();                // the whole page may have changed: every drawing call says so
+void touchpage(int left, int top, int right, int bottom); // only pixels left..right-1, top..bottom-1 may have
+void quietinput();               // Allegro's X event pass runs only when events wait
