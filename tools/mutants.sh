@@ -282,6 +282,18 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- A frame drawn only when something it is drawn from changed ----------------
+fault frame-input-left-out view/display.cpp - 'input(lcol), ' ''
+fault frame-stamp-ignored view/display.cpp - 'drawnonce && pagestamp() == drawnstamp && sameinputs()' 'drawnonce && sameinputs()'
+fault frame-text-untouched gfx/draw.cpp - $'touchpage();\n    textprintf_ex' 'textprintf_ex'
+fault frame-clear-untouched gfx/device.cpp - $'touchpage();\n    clear_bitmap(buffer);\n}' $'clear_bitmap(buffer);\n}'
+fault frame-colours-left view/display.cpp - $'        setcolor(WHITE);\n        setfillstyle(0, LIGHTRED);\n    } else {' '    } else {'
+fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz = leftcwiz;' ''
+fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
+fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
+fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'std::memset(to + c * scale, from[c], scale);' 'std::memset(to + c * scale, from[c], 1);'
+fault window-events-unread gfx/events.cpp '^window\.quit\.escape_first_frame$' 'XEventsQueued(display, QueuedAfterFlush) > 0' 'XEventsQueued(display, QueuedAlready) > 0'
+
 # ---- The command line ------------------------------------------------------------
 fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
 fault options-no-short-help run/options.cpp - 'if (o->val >= 256)' "if (o->val >= 'V')"
