@@ -12,6 +12,7 @@ extern "C" void* allegro_icon;
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,39 @@ void sendrect(int x, int row, int w, int h)
     blit(stretched, screen, x * scale, row * scale, x * scale, row * scale, w * scale, h * scale);
 }
 
+// Where two rows first and last differ within columns left..right-1, which
+// hold a difference: eight columns at a time, since most of a changed row
+// is as it was.
+using Word = std::uint64_t;
+constexpr int WORD = sizeof(Word);
+
+Word word(const unsigned char* at)
+{
+    Word w;
+    std::memcpy(&w, at, WORD);
+    return w;
+}
+
+int firstchange(const unsigned char* a, const unsigned char* b, int left, int right)
+{
+    int c = left;
+    while (c + WORD <= right && word(a + c) == word(b + c))
+        c += WORD;
+    while (a[c] == b[c])
+        c++;
+    return c;
+}
+
+int lastchange(const unsigned char* a, const unsigned char* b, int left, int right)
+{
+    int c = right;
+    while (c - WORD >= left && word(a + c - WORD) == word(b + c - WORD))
+        c -= WORD;
+    while (a[c - 1] == b[c - 1])
+        c--;
+    return c - 1;
+}
+
 // The columns from..to-1 of a row, within left..right-1, where the page
 // differs from what the window shows; false when it does not differ there.
 bool changedspan(int row, int left, int right, int& from, int& to)
@@ -140,12 +174,8 @@ bool changedspan(int row, int left, int right, int& from, int& to)
     const unsigned char* before = shown->line[row];
     if (std::memcmp(now + left, before + left, right - left) == 0)
         return false;
-    from = left;
-    while (now[from] == before[from])
-        from++;
-    to = right;
-    while (now[to - 1] == before[to - 1])
-        to--;
+    from = firstchange(now, before, left, right);
+    to = lastchange(now, before, from, right) + 1;
     return true;
 }
 

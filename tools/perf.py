@@ -768,6 +768,7 @@ def main():
             changed, turning["requests"] / max(turning["frames"], 1)))
         print("  the game thread: %.1f µs a changed frame above the floor, %.2f of the bare loop's page copy;"
               " whole game %.2f %% CPU" % (1e6 * per_frame, per_frame / copy, 100 * turning["game"]["cpu"]))
+        print_threads("    the game, turning", turning["game"]["threads"], GAME_THREADS)
         goals.append(("play: a changed frame at most %.1f page copy of the bare loop" % GOAL_PLAY_COPIES,
                       "%.2f" % (per_frame / copy), per_frame <= GOAL_PLAY_COPIES * copy))
         share = blinking["game"]["cpu"] / game["cpu"]
@@ -775,6 +776,7 @@ def main():
               " %.1f frames a second sent, %.2f requests each" % (
                   blinking["span"], 100 * blinking["game"]["cpu"], share,
                   blinking["frames"] / blinking["span"], blinking["requests"] / max(blinking["frames"], 1)))
+        print_threads("    the game, blinking", blinking["game"]["threads"], GAME_THREADS)
         goals.append(("blinking caption: whole-process CPU at most %.1f of idle" % GOAL_BLINK_SHARE,
                       "%.2f" % share, share <= GOAL_BLINK_SHARE))
     if "scaled" in w:
