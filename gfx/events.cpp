@@ -7,6 +7,7 @@
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
 
+#include <poll.h>
 #include <xalleg.h>
 
 // Allegro's own pass: exported by the library, declared only in its internal
@@ -15,16 +16,24 @@ extern "C" void _xwin_private_handle_input(void);
 
 namespace {
 
-// On Allegro's background thread, under its X lock. Whatever was queued for
-// the server goes first, as the pass's sync sent it (a window redrawn after an
-// exposure, say), and the events the server has sent are read without
-// waiting; a connection that is gone calls the game's handler from here, as
-// from the sync before.
+// On Allegro's background thread, under its X lock. Reading the connection
+// for events that are not there takes Xlib two calls; a poll tells the same
+// in one. Events the game thread's flush has read already wait in Xlib's
+// queue. A connection that is gone reads as ready, and the read calls the
+// game's handler from here, as the sync did before. What the pass queued for
+// the server (a window redrawn after an exposure, say) goes at once, as the
+// sync sent it.
 void inputpass()
 {
     Display* display = _xwin.display;
-    if (display && XEventsQueued(display, QueuedAfterFlush) > 0)
+    if (!display)
+        return;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) == 0)
+        return;
+    if (XEventsQueued(display, QueuedAfterReading) > 0)
         _xwin_private_handle_input();
+    XFlush(display);
 }
 
 } // namespace

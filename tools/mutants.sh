@@ -292,7 +292,7 @@ fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz 
 fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
 fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
 fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'std::memset(to + c * scale, from[c], scale);' 'std::memset(to + c * scale, from[c], 1);'
-fault window-events-unhandled gfx/events.cpp '^window\.quit\.escape_first_frame$' $'> 0)\n        _xwin_private_handle_input();' $'> 0)\n        XFlush(display);'
+fault window-events-unhandled gfx/events.cpp '^window\.quit\.escape_first_frame$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
 
 # ---- The command line ------------------------------------------------------------
 fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
