@@ -116,17 +116,26 @@ void releasepage()
 // by scale there, in one image request. Allegro's stretch onto the window
 // would send every row of the window by itself, so at a larger scale the
 // pixels are stretched into a window-sized picture first.
+template <int K>
+void stretchrow(const unsigned char* from, unsigned char* to, int w)
+{
+    for (int c = 0; c < w; c++)
+        for (int k = 0; k < K; k++)
+            to[c * K + k] = from[c];
+}
+
 void sendrect(int x, int row, int w, int h)
 {
     if (scale == 1) {
         blit(buffer, screen, x, row, x, row, w, h);
         return;
     }
+    static_assert(MAXSCALE == 4, "a stretch for each scale");
+    constexpr void (*STRETCH[])(const unsigned char*, unsigned char*, int) = {
+        nullptr, nullptr, stretchrow<2>, stretchrow<3>, stretchrow<4>};
     for (int r = row; r < row + h; r++) {
-        const unsigned char* from = buffer->line[r] + x;
         unsigned char* to = stretched->line[r * scale] + x * scale;
-        for (int c = 0; c < w; c++)
-            std::memset(to + c * scale, from[c], scale);
+        STRETCH[scale](buffer->line[r] + x, to, w);
         for (int k = 1; k < scale; k++)
             std::memcpy(stretched->line[r * scale + k] + x * scale, to, w * scale);
     }

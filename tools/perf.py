@@ -519,6 +519,9 @@ def window_run(build, reference, idle, play, keys, starts):
             if play and not KeyProbe.missing():
                 others = {k: v for k, v in sticks.runs.items() if k != "reference"}
                 report["turning"], report["blinking"] = play_phases(game, xd, others, play)
+                if reference:
+                    ref, ref_xd = sticks.runs["reference"]
+                    report["ref_turning"], report["ref_blinking"] = play_phases(ref, ref_xd, others, play)
             game.keys("Escape")
             result = game.finish(timeout=15)
         finally:
@@ -754,11 +757,14 @@ def main():
                                                                     ", the earlier build's" if reference else ""),
                   "%.1f" % fps, abs(fps - pace) <= GOAL_FPS_SPREAD * pace))
 
-    def changed_frame(phase):
-        """The game thread's µs for a frame that changed, above the floor."""
-        extra = phase["game"]["threads"][0][1] - game["threads"][0][1]
+    def changed_frame(phase, idle_game=game):
+        """The game thread's µs for a frame that changed, above the floor:
+        what the changed frames cost beyond idle ones, and an idle one's."""
+        idle_thread = idle_game["threads"][0]
+        extra = phase["game"]["threads"][0][1] - idle_thread[1]
         changed = phase["frames"] / phase["span"]
-        return (extra / changed if changed else float("inf")) + game_frame - floor_frame, changed
+        idle_frame = idle_thread[1] / idle_thread[3] if idle_thread[3] else 0.0
+        return (extra / changed if changed else float("inf")) + idle_frame - floor_frame, changed
 
     if "turning" in w:
         turning, blinking = w["turning"], w["blinking"]
@@ -777,6 +783,16 @@ def main():
                   blinking["span"], 100 * blinking["game"]["cpu"], share,
                   blinking["frames"] / blinking["span"], blinking["requests"] / max(blinking["frames"], 1)))
         print_threads("    the game, blinking", blinking["game"]["threads"], GAME_THREADS)
+        if "ref_turning" in w:
+            ref_frame, _ = changed_frame(w["ref_turning"], idle["reference"])
+            ref_blink = w["ref_blinking"]["game"]["cpu"] / idle["reference"]["cpu"]
+            print("  the earlier build: a changed frame %.1f µs above the floor, %.2f of the page copy;"
+                  " the blinking caption %.2f of its idle, %.1f frames a second sent, %.2f requests each; the"
+                  " blinking caption now %.2f of the earlier build's idle" % (
+                      1e6 * ref_frame, ref_frame / copy, ref_blink,
+                      w["ref_blinking"]["frames"] / w["ref_blinking"]["span"],
+                      w["ref_blinking"]["requests"] / max(w["ref_blinking"]["frames"], 1),
+                      blinking["game"]["cpu"] / idle["reference"]["cpu"]))
         goals.append(("blinking caption: whole-process CPU at most %.1f of idle" % GOAL_BLINK_SHARE,
                       "%.2f" % share, share <= GOAL_BLINK_SHARE))
     if "scaled" in w:

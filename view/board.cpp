@@ -104,4 +104,5 @@ void resetview()
     std::fill(std::begin(placey), std::end(placey), 0);
     std::fill(std::begin(curs), std::end(curs), 0);
     crswiz = NOWIZ;
+    forgetframe();
 }

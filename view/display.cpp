@@ -226,4 +226,10 @@ void display()
     swappages();
 }
 
+void forgetframe()
+{
+    drawnonce = false;
+    std::fill(std::begin(phasekept), std::end(phasekept), false);
+}
+
 void swappages() { std::swap(actscr, nexscr); }

@@ -52,5 +52,6 @@ void zbufs();                    // the wizards far to near into order, ties to 
 void cursor();                   // the cursor square's corners into curs
 void point_workout();            // zbufs, then cursor
 void wiz3d();                    // balls of figure cwiz into cirx, ciry
-void display();                  // one frame drawn and shown
+void display();                  // one frame drawn and shown; not drawn when nothing it shows changed
+void forgetframe();              // the next frame is drawn whatever the last one was
 void swappages();                // actscr and nexscr exchanged, after a page is shown
