@@ -1,8 +1,7 @@
 // The device: a window holding one memory page, shown by copying the rows that
 // changed and paced by 5 ms ticks of the clock; or, for tests, the page alone.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <xalleg.h>
 #include <wizicon.xpm>
@@ -38,7 +37,7 @@ constexpr int DELAYSLICEMS = 50;
 int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
-char faultline[200];
+char faultline[512];
 
 void closebutton() { closepressed = true; }
 
@@ -75,6 +74,36 @@ const char* startfault()
         return std::strerror(errno);
     const char* display = std::getenv("DISPLAY");
     return display && *display ? nullptr : "DISPLAY is not set";
+}
+
+// allegro_init, with the game's stop handlers in place of Allegro's and the
+// errno of its failure kept.
+int startallegro()
+{
+    catchstops();
+    // Allegro puts its own handlers in place of the game's while it starts; a
+    // stop that comes meanwhile waits, and is answered once they are replaced.
+    const sigset_t stops = stopset();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    const int started = allegro_init();
+    const int cause = errno;
+    catchstops();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = cause;
+    return started;
+}
+
+// The rows blitted to the window wait in Xlib's queue until something flushes
+// it, which Allegro's background thread does only every 10 ms or so; the frame
+// goes now, under the screen's lock, as Allegro's own X calls are made.
+void sendframe()
+{
+    if (!_xwin.display)
+        return;
+    acquire_screen();
+    XFlush(_xwin.display);
+    release_screen();
 }
 
 void releasepage()
@@ -133,8 +162,8 @@ bool showpage()
 
 void fail(const char* what, const char* why)
 {
-    std::snprintf(faultline, sizeof faultline, "%s%s%s", what, why && *why ? ": " : "", why ? why : "");
-    graphfault = faultline;
+    const bool known = why && *why;
+    graphfault = reason(faultline, "%s%s%s", what, known ? ": " : "", known ? why : "");
 }
 
 // The close button's request, or a stop signal's, is carried out on the game
@@ -178,9 +207,8 @@ void initgraph(int*, int*, const char*)
     installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
         char what[60];
-        std::snprintf(what, sizeof what, "the %d by %d window cannot be opened", PAGEW * scale,
-                      PAGEH * scale);
-        fail(what, allegro_error);
+        fail(reason(what, "the %d by %d window cannot be opened", PAGEW * scale, PAGEH * scale),
+             allegro_error);
         return;
     }
     set_close_button_callback(closebutton);

@@ -1,8 +1,7 @@
 // Drawing and text on the page, every y scaled from the call set's 350 rows to
 // the page's 480, in the font of "font.dat".
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <cerrno>
 #include <cstring>

@@ -20,16 +20,12 @@ bool exists(const std::string& path)
 // (the build folder's) has none there, and so never reads an installed copy.
 std::string datafolder()
 {
-#ifdef __linux__
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return {};
     std::string bin(self, static_cast<std::size_t>(n));
     return bin.substr(0, bin.rfind('/') + 1) + WIZ_DATADIR_FROM_BINDIR;
-#else
-    return WIZ_DATADIR;
-#endif
 }
 
 } // namespace

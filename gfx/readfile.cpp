@@ -14,13 +14,10 @@
 
 namespace {
 
-char reason[120];
+char text[120];
 
-const char* failure(const char* what)
-{
-    std::snprintf(reason, sizeof reason, "%s (%s)", what, std::strerror(errno));
-    return reason;
-}
+// What failed, with the C library's reason.
+const char* failure(const char* what) { return reason(text, "%s (%s)", what, std::strerror(errno)); }
 
 const char* notregular(mode_t mode)
 {
@@ -39,8 +36,7 @@ const char* notregular(mode_t mode)
 
 const char* toolarge(std::size_t limit)
 {
-    std::snprintf(reason, sizeof reason, "is larger than %zu KB, more than the game reads", limit / 1024);
-    return reason;
+    return reason(text, "is larger than %zu KB, more than the game reads", limit / 1024);
 }
 
 // Reads to the end, or to one byte past the limit: the size the file system
@@ -75,9 +71,12 @@ const char* readopen(int fd, std::size_t limit, std::vector<unsigned char>& byte
 
 } // namespace
 
+const char* datafilename = "";
+
 const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes)
 {
     bytes.clear();
+    datafilename = name;
     const int fd = open(datapath(name), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failure("cannot be opened");

@@ -46,7 +46,7 @@ constexpr const char* USAGE =
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(optionfault, sizeof optionfault, format, args);
+    vreason(optionfault, sizeof optionfault, format, args);
     va_end(args);
     return Asked::REFUSED;
 }

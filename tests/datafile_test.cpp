@@ -3,7 +3,7 @@
 // A refused file must name its reason; an accepted one is loaded by Allegro
 // and every glyph drawn, so that the sanitizers watch the loader as well.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/datafiles.h"
 #include "tests/scratch.h"
 #include "tests/utf8.h"

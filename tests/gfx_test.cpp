@@ -2,7 +2,7 @@
 // drawing call puts on the page and in which colour, text, the page model,
 // pacing as arithmetic, the key queue, and chance.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 #include "tests/scene.h"
 

@@ -4,7 +4,7 @@
 // and figures drawn in a stale far-to-near order while they move.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 #include "tests/newgame.h"
 

@@ -264,7 +264,7 @@ fault view-lift-down view/figures.cpp - '- zoom * ball[2]);' '+ zoom * ball[2]);
 fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1) {' 'if (actioncam == 1) {'
 fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
-fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+fault view-pacing gfx/hooks.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
