@@ -107,9 +107,6 @@ extern long (*clockseconds)();
 
 // ---- Data files ------------------------------------------------------------
 
-// The file to open for a data file's name: the working directory's when it has
-// one, else the installed game's data folder's, else the name as it is.
-const char* datapath(const char* name);
 
 // The whole of a data file, at most limit bytes of it, from the first of these
 // places that holds the name: the working directory, the running binary's own

@@ -23,7 +23,13 @@ constexpr int STOPS = static_cast<int>(std::size(STOPSIGNALS));
 bool ignoredatstart[STOPS];      // as nohup, or a shell's background job, leave them
 bool dispositionsknown;
 
-void stoprequested(int sig) { stopsignal = sig; }
+// The first stop decides the line and the status: one that follows before
+// the game has answered it changes nothing.
+void stoprequested(int sig)
+{
+    int none = 0;
+    stopsignal.compare_exchange_strong(none, sig);
+}
 
 // Xlib calls this on whichever thread found the connection gone, and exits if
 // it returns; the exit handlers would then shut Allegro down under the game

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <string>
@@ -505,4 +507,46 @@ TEST(Chance, RandomizeSeedsFromTheSecondsOfTheClock)
     EXPECT_EQ(clockseconds, WALLCLOCK);
 }
 
+// Two stop signals close together, as a terminal's Ctrl+C after a kill: the
+// first one decides how the run ends, whatever comes after it.
+TEST(Stops, FirstStopSignalDecides)
+{
+    const int stops[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+    struct sigaction before[4];
+    for (int i = 0; i < 4; i++)
+        sigaction(stops[i], nullptr, &before[i]);
+    catchstops();
+    const std::pair<int, int> pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT}};
+    for (const auto& [first, second] : pairs) {
+        stopsignal = 0;
+        raise(first);
+        raise(second);
+        EXPECT_EQ(stopsignal, first) << strsignal(first) << " then " << strsignal(second);
+    }
+    stopsignal = 0;
+    for (int i = 0; i < 4; i++)
+        sigaction(stops[i], &before[i], nullptr);
+}
+
+// A reason that does not fit its line is cut with a mark, so that no reader
+// takes the cut line for the whole of it.
+TEST(Reason, CutsWhatDoesNotFitWithAMark)
+{
+    char line[12];
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"fits well", "fits well"},
+        {"exactly 11.", "exactly 11."},
+        {"one too many", "one too ..."},
+        {"far, far too long to fit", "far, far..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(reason(line, "%s", c.text), c.shown) << c.text;
+    EXPECT_STREQ(reason(line, "%d of %s", 3, "them"), "3 of them");
+}
+
 } // namespace
+

@@ -277,6 +277,12 @@ fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(
 fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
 fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
 
+# ---- The platform's files and stops -------------------------------------------
+fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
+fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
+fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
+fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
+
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
