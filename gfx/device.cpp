@@ -14,6 +14,7 @@ extern "C" void* allegro_icon;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,6 +38,23 @@ constexpr int DELAYSLICEMS = 50;
 int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
+
+// Text from outside as a message may show it: control bytes and bytes past
+// ASCII escaped, and no longer than a line.
+std::string printable(const char* text)
+{
+    constexpr std::size_t MOST = 80;
+    std::string shown;
+    const char* c = text;
+    for (; *c && shown.size() < MOST; c++) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+        shown += b >= 0x20 && b < 0x7f && b != '\\' && b != '"' ? std::string(1, *c) : std::string(escaped);
+    }
+    return *c ? shown + "..." : shown;
+}
+
 char faultline[512];
 
 void closebutton() { closepressed = true; }
@@ -64,16 +82,25 @@ void installsound()
         std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
 }
 
-// Allegro's own text, else the C library's: without an X server, or short of
-// memory, Allegro says nothing and only errno tells.
+// Why Allegro could not start. Most often the X display: Allegro then says
+// nothing, and errno holds whatever Xlib's last call left there ("Resource
+// temporarily unavailable" for a screen the server lacks), so the display is
+// tried again here and named. Else Allegro's own text, else the C library's,
+// as when short of memory.
 const char* startfault()
 {
+    static char why[200];
+    const int cause = errno;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "DISPLAY is not set";
+    if (Display* display = XOpenDisplay(nullptr))
+        XCloseDisplay(display);
+    else
+        return reason(why, "the X display \"%s\" cannot be opened", printable(name).c_str());
     if (*allegro_error)
         return allegro_error;
-    if (errno)
-        return std::strerror(errno);
-    const char* display = std::getenv("DISPLAY");
-    return display && *display ? nullptr : "DISPLAY is not set";
+    return cause ? std::strerror(cause) : nullptr;
 }
 
 // allegro_init, with the game's stop handlers in place of Allegro's and the
@@ -198,6 +225,10 @@ void initgraph(int*, int*, const char*)
         return;
     }
     allegroup = true;
+    // Allegro titles the window after the binary as it finds its name, which
+    // for a binary deeper than /proc can name is the output of ps, line end
+    // and all; the game's window is "wizboard" wherever it lies.
+    set_window_title("wizboard");
     three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);
