@@ -11,11 +11,13 @@ extern "C" void* allegro_icon;
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 BITMAP* buffer;
@@ -133,6 +135,20 @@ void sendframe()
     release_screen();
 }
 
+// Allegro titles the window after the binary's name, read from /proc; for a
+// binary deeper than /proc can name, it takes the output of ps instead, line
+// end and all. The name the binary was started by then serves.
+void titlewindow()
+{
+    char self[PATH_MAX];
+    if (readlink("/proc/self/exe", self, sizeof self) >= 0)
+        return;
+    if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+        const char* slash = std::strrchr(started, '/');
+        set_window_title(slash ? slash + 1 : started);
+    }
+}
+
 void releasepage()
 {
     if (buffer)
@@ -225,10 +241,7 @@ void initgraph(int*, int*, const char*)
         return;
     }
     allegroup = true;
-    // Allegro titles the window after the binary as it finds its name, which
-    // for a binary deeper than /proc can name is the output of ps, line end
-    // and all; the game's window is "wizboard" wherever it lies.
-    set_window_title("wizboard");
+    titlewindow();
     three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);

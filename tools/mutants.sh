@@ -281,6 +281,9 @@ fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);
 fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
 fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
 fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
+fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'for (Place* p : {&here, &bin, &installed})' 'for (Place* p : {&here, &installed})'
+fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
+fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
 fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
 
 # ---- The frame ---------------------------------------------------------------------

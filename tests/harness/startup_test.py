@@ -10,7 +10,8 @@ import tempfile
 import time
 import unittest
 
-from harness import DATA_FILES, ESC_LINE, FAILURE_LINES, Game, VirtualDisplay, build_dir, main
+from harness import (COLOUR, DATA_FILES, ESC_LINE, FAILURE_LINES, PALETTE, Game, VirtualDisplay,
+                     build_dir, main, row, wait_until)
 
 
 def font_datafile(*dat_options):
@@ -135,6 +136,45 @@ class StartupFailures(unittest.TestCase):
                     self.assertRefused(result)
                     self.assertIn('wizboard: Allegro cannot start: the X display "%s" cannot be opened\n'
                                   % name, result.err)
+
+
+class Screens(unittest.TestCase):
+
+    def test_pseudocolor_screen(self):
+        # An 8-bit screen of colour maps, rare today. The window keeps the
+        # palette in a map of its own, installed while it runs: its title
+        # panel is light red, as on a TrueColor screen. A picture of the
+        # whole screen, read through the server's default map instead, shows
+        # other colours, as it would for any program with a map of its own.
+        with VirtualDisplay(depth=8) as display, Game(build_dir(), display) as game:
+            wid = game.window()
+            env = dict(os.environ, DISPLAY=display.name)
+            def panel():
+                dump = subprocess.run(["xwd", "-id", wid, "-silent"], env=env, capture_output=True,
+                                      check=True).stdout
+                return window_rgb(dump, 100, row(20))
+            wait_until(lambda: panel() == PALETTE[COLOUR["LIGHTRED"]], 10, "the light red title panel")
+            info = subprocess.run(["xwininfo", "-id", wid], env=env, capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertRegex(info, r"Visual Class: PseudoColor")
+            self.assertRegex(info, r"Colormap: \S+ \(installed\)")
+            game.close_button()
+            self.assertEqual(game.finish().status, 0)
+
+
+def window_rgb(dump, x, y):
+    """The colour of pixel (x, y) in an xwd dump of an 8-bit window, through
+    the colour map the dump holds."""
+    header = struct.unpack(">25I", dump[:100])
+    header_size, bits_per_pixel, bytes_per_line, ncolors = header[0], header[11], header[12], header[19]
+    if bits_per_pixel != 8:
+        raise ValueError("not an 8-bit dump: %d bits per pixel" % bits_per_pixel)
+    colours = {}
+    for i in range(ncolors):
+        pixel, r, g, b = struct.unpack(">IHHH", dump[header_size + 12 * i:header_size + 12 * i + 10])
+        colours[pixel] = (r >> 8, g >> 8, b >> 8)
+    start = header_size + 12 * ncolors
+    return colours.get(dump[start + y * bytes_per_line + x])
 
 
 def installed_tree(root):
