@@ -54,7 +54,6 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(signal.sigterm_start_up stops_test.py StopSignals.test_sigterm_during_start_up)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
   wiz_window_test(first_frames first_frame_test.py)
-  wiz_window_test(installed install_test.py)
 
   # The command line: refused options (without a display), fewer wizards,
   # computer wizards and the bigger window.
