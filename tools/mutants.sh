@@ -345,6 +345,39 @@ if ((${#only[@]} && ${#picked[@]} != ${#only[@]})); then
   exit 2
 fi
 
+# The check reads the tree in place, so that it needs neither git nor a copy,
+# and checks every entry in one pass, so that CTest can run it at each build.
+if ((checkonly)); then
+  for k in "${picked[@]}"; do
+    printf '%s\0%s\0%s\0' "${ids[k]}" "${files[k]}" "${froms[k]}"
+  done | python3 -c '
+import sys
+root = sys.argv[1]
+fields = sys.stdin.buffer.read().decode().split("\0")[:-1]
+entries = [fields[i:i + 3] for i in range(0, len(fields), 3)]
+texts, broken = {}, 0
+for id, name, old in entries:
+    if name not in texts:
+        try:
+            with open(root + "/" + name) as f:
+                texts[name] = f.read()
+        except OSError as e:
+            texts[name] = e
+    text = texts[name]
+    if isinstance(text, OSError):
+        why = "its file cannot be read: %s" % text.strerror
+    elif text.count(old) != 1:
+        why = "its text is found %d times in %s" % (text.count(old), name)
+    else:
+        continue
+    print("mutants: ERROR %s: %s" % (id, why), file=sys.stderr)
+    broken += 1
+print("mutants: %d of %d faults found exactly once" % (len(entries) - broken, len(entries)))
+sys.exit(2 if broken else 0)
+' "$root"
+  exit
+fi
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/wizmutants.XXXXXX")"
 workers=()
 cleanup() {
@@ -372,10 +405,6 @@ for k in "${picked[@]}"; do
     broken=1
   fi
 done
-if ((checkonly)); then
-  echo "mutants: ${#valid[@]} of ${#picked[@]} faults found exactly once"
-  exit $((broken ? 2 : 0))
-fi
 ((${#valid[@]})) || exit 2
 ((copies <= ${#valid[@]})) || copies=${#valid[@]}
 jobs=$(( $(nproc) / (copies > 0 ? copies : 1) ))
