@@ -15,16 +15,17 @@ set_target_properties(wizfrozentime PROPERTIES
 target_compile_options(wizfrozentime PRIVATE -fno-sanitize=all)
 target_link_options(wizfrozentime PRIVATE -fno-sanitize=all)
 
-# The pixels of a window's icon, read through Xlib (which comes with Allegro's
-# development package), for the scenarios to compare with the game's own.
+# What the scenarios ask of the X server through Xlib (which comes with
+# Allegro's development package): a window's icon, read for them to compare
+# with the game's own, and the close request a window manager would send.
 # No sanitizer, as for the frozen clock: Xlib's own allocations are no
 # concern of the tests.
 find_package(X11 REQUIRED)
-add_executable(wizwmicon ${CMAKE_CURRENT_SOURCE_DIR}/harness/wmicon.cpp)
-target_link_libraries(wizwmicon PRIVATE X11::X11)
-set_target_properties(wizwmicon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_compile_options(wizwmicon PRIVATE -fno-sanitize=all)
-target_link_options(wizwmicon PRIVATE -fno-sanitize=all)
+add_executable(wizxhelper ${CMAKE_CURRENT_SOURCE_DIR}/harness/xhelper.cpp)
+target_link_libraries(wizxhelper PRIVATE X11::X11)
+set_target_properties(wizxhelper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(wizxhelper PRIVATE -fno-sanitize=all)
+target_link_options(wizxhelper PRIVATE -fno-sanitize=all)
 
 if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
