@@ -248,7 +248,8 @@ fault load-panel run/setup.cpp - '{0, 0, 0, 30, 210, 30, 210, 0}' '{0, 0, 0, 30,
 fault load-ratings run/setup.cpp - 'wizatt[i] = dice[DRAWATT] % TOPRATING + 1;' 'wizatt[i] = dice[DRAWATT] % (TOPRATING - 1) + 1;'
 fault load-reroll run/setup.cpp - $'if (same)\n            i--;' ''
 fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    randomize();' 'settextstyle(0, 0, 4);'
-fault load-please-wait run/setup.cpp - 'const int px = maxx - dice[DRAWX] % maxx;' 'const int px = maxx;'
+# A "PLEASE WAIT" that takes no number for its y: every later draw moves on.
+fault load-please-wait run/setup.cpp - $'for (int& d : dice)\n            d = std::rand();' $'for (int& d : dice)\n            d = &d == &dice[DRAWY] ? 0 : std::rand();'
 fault load-draw-order run/run.h - 'enum SetupDraw { DRAWATT, DRAWDEF,' 'enum SetupDraw { DRAWDEF, DRAWATT,'
 fault load-top-rating run/run.h - 'constexpr int TOPRATING = 5;' 'constexpr int TOPRATING = 6;'
 # Equivalent: the set-up's zoom before the opening. The opening sets zoom 100
