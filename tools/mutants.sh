@@ -258,6 +258,9 @@ fault load-top-rating run/run.h - 'constexpr int TOPRATING = 5;' 'constexpr int 
 fault load-square game/game.h - '{5, 75}, {5, 145}},' '{5, 75}, {15, 145}},'
 fault load-wizard-colour game/game.h - 'LIGHTBLUE, LIGHTGREEN};' 'LIGHTBLUE, GREEN};'
 fault load-wizard-name game/game.h - '"Galvric"' '"Galric"'
+# A variable a reset forgets, and a reset loadstate() forgets to call.
+fault reset-forgets play/turn.cpp - $'    temped = 0.0f;\n' ''
+fault reset-uncalled run/run.cpp - $'    resetplay();\n' ''
 
 # ---- The board view ------------------------------------------------------------
 fault view-angle-wrap view/board.cpp - $'if (a > 360)\n            a -= 360;' $'if (a >= 360)\n            a -= 360;'
