@@ -248,7 +248,7 @@ class Package(unittest.TestCase):
         text = " ".join(shown.split())
         for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "RULES", "FILES", "EXIT STATUS"):
             self.assertIn("\n" + heading + "\n", shown)
-        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"):
+        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "-h, --help", "-V, --version"):
             self.assertIn(option, text)
         # It names the data folder of the prefix the game was built for.
         self.assertIn(PREFIX + "/share/games/wizboard", text)
