@@ -15,7 +15,6 @@ extern "C" void* allegro_icon;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
 #include <sys/auxv.h>
 #include <unistd.h>
@@ -40,22 +39,6 @@ constexpr int DELAYSLICEMS = 50;
 int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
-
-// Text from outside as a message may show it: control bytes and bytes past
-// ASCII escaped, and no longer than a line.
-std::string printable(const char* text)
-{
-    constexpr std::size_t MOST = 80;
-    std::string shown;
-    const char* c = text;
-    for (; *c && shown.size() < MOST; c++) {
-        const unsigned char b = static_cast<unsigned char>(*c);
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
-        shown += b >= 0x20 && b < 0x7f && b != '\\' && b != '"' ? std::string(1, *c) : std::string(escaped);
-    }
-    return *c ? shown + "..." : shown;
-}
 
 char faultline[512];
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct BITMAP;
@@ -129,6 +130,10 @@ extern const char* datafilename;
 // fit, so that a reader sees that it was cut.
 [[gnu::format(printf, 3, 0)]] const char* vreason(char* line, std::size_t size, const char* format,
                                                   std::va_list args);
+// Text from outside the game (a variable, a link's target) as a reason may
+// show it: a byte that is not printable ASCII, a backslash or a double quote
+// escaped as \xNN, and cut with "..." past 80 characters.
+std::string printable(const char* text);
 template <std::size_t N>
 [[gnu::format(printf, 2, 3)]] const char* reason(char (&line)[N], const char* format, ...)
 {

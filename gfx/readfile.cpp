@@ -161,18 +161,18 @@ const char* toolarge(std::size_t limit)
     return reason(text, "is larger than %zu KB, more than the game reads", limit / 1024);
 }
 
-// Why a symbolic link that was found cannot be opened: it leads nowhere, or
-// round in a loop.
-const char* brokenlink(int folder, const char* name)
+// Why an entry that was found cannot be opened; a symbolic link says where it
+// leads, nowhere or round in a loop.
+const char* unopened(int folder, const char* name)
 {
     const int cause = errno;
     char target[256];
     const ssize_t n = readlinkat(folder, name, target, sizeof target - 1);
     target[n > 0 ? n : 0] = '\0';
-    if (cause == ELOOP)
+    if (n > 0 && cause == ELOOP)
         return "is a symbolic link that loops";
-    if (cause == ENOENT)
-        return reason(text, "is a symbolic link to %s, which does not exist", n > 0 ? target : "nothing");
+    if (n > 0 && cause == ENOENT)
+        return reason(text, "is a symbolic link to %s, which does not exist", printable(target).c_str());
     errno = cause;
     return failure("cannot be opened");
 }
@@ -212,7 +212,7 @@ const char* readfrom(const Place& place, const char* name, std::size_t limit, st
 {
     const int fd = openat(place.fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return brokenlink(place.fd, name);
+        return unopened(place.fd, name);
     const char* why = readopen(fd, limit, bytes);
     close(fd);
     return why;

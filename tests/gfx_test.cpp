@@ -548,5 +548,23 @@ TEST(Reason, CutsWhatDoesNotFitWithAMark)
     EXPECT_STREQ(reason(line, "%d of %s", 3, "them"), "3 of them");
 }
 
+// Text from outside goes into a reason escaped, so that no byte of it acts on
+// the terminal, and cut short.
+TEST(Reason, OutsideTextIsEscapedAndCut)
+{
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {":0", ":0"},
+        {"a\x07" "b\x1b[2J", "a\\x07b\\x1b[2J"},
+        {"\"quoted\" \\", "\\x22quoted\\x22 \\x5c"},
+        {"caf\xc3\xa9", "caf\\xc3\\xa9"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printable(c.text.c_str()), c.shown) << c.text;
+}
+
 } // namespace
 
