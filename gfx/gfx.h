@@ -56,7 +56,7 @@ extern void (*onclosebutton)();
 // script's background job). A lost X display ends the process at once with a
 // line on standard error and status 1. Called first thing; initgraph renews it.
 void catchstops();
-// The stop signal that came, or 0.
+// The first stop signal that came, or 0: a later one does not replace it.
 extern std::atomic<int> stopsignal;
 
 // ---- Device, pages and pacing ------------------------------------------------
