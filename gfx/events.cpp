@@ -4,8 +4,7 @@
 // of the server's work while the game waits. The pass is run only when
 // events wait, so an idle game costs the server nothing.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <poll.h>
 #include <xalleg.h>

@@ -245,16 +245,22 @@ fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
 fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
 fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n' ''
 fault load-panel run/setup.cpp - '{0, 0, 0, 30, 210, 30, 210, 0}' '{0, 0, 0, 30, 200, 30, 200, 0}'
-fault load-ratings run/setup.cpp - 'wizatt[i] = std::rand() % 5 + 1;' 'wizatt[i] = std::rand() % 4 + 1;'
+fault load-ratings run/setup.cpp - 'wizatt[i] = dice[DRAWATT] % TOPRATING + 1;' 'wizatt[i] = dice[DRAWATT] % (TOPRATING - 1) + 1;'
 fault load-reroll run/setup.cpp - $'if (same)\n            i--;' ''
 fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    randomize();' 'settextstyle(0, 0, 4);'
-fault load-please-wait run/setup.cpp - 'const int px = maxx - std::rand() % maxx;' 'const int px = maxx;'
+# A "PLEASE WAIT" that takes no number for its y: every later draw moves on.
+fault load-please-wait run/setup.cpp - $'for (int& d : dice)\n            d = std::rand();' $'for (int& d : dice)\n            d = &d == &dice[DRAWY] ? 0 : std::rand();'
+fault load-draw-order run/run.h - 'enum SetupDraw { DRAWATT, DRAWDEF,' 'enum SetupDraw { DRAWDEF, DRAWATT,'
+fault load-top-rating run/run.h - 'constexpr int TOPRATING = 5;' 'constexpr int TOPRATING = 6;'
 # Equivalent: the set-up's zoom before the opening. The opening sets zoom 100
 # again before each of its frames, and nothing reads it in between.
 #   'zoom = 100.0f;'  ->  'zoom = 120.0f;'
 fault load-square game/game.h - '{5, 75}, {5, 145}},' '{5, 75}, {15, 145}},'
 fault load-wizard-colour game/game.h - 'LIGHTBLUE, LIGHTGREEN};' 'LIGHTBLUE, GREEN};'
 fault load-wizard-name game/game.h - '"Galvric"' '"Galric"'
+# A variable a reset forgets, and a reset loadstate() forgets to call.
+fault reset-forgets play/turn.cpp - $'    temped = 0.0f;\n' ''
+fault reset-uncalled run/run.cpp - $'    resetplay();\n' ''
 
 # ---- The board view ------------------------------------------------------------
 fault view-angle-wrap view/board.cpp - $'if (a > 360)\n            a -= 360;' $'if (a >= 360)\n            a -= 360;'
@@ -264,7 +270,7 @@ fault view-lift-down view/figures.cpp - '- zoom * ball[2]);' '+ zoom * ball[2]);
 fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1) {' 'if (actioncam == 1) {'
 fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
-fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+fault view-pacing gfx/hooks.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
@@ -276,6 +282,15 @@ fault figure-6-sticks game/figurefile.cpp - 's < 0 || s > MAXSTICKS' 's < 0 || s
 fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(b < 0 || b > f.count)'
 fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
 fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
+
+# ---- The platform's files and stops -------------------------------------------
+fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
+fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
+fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
+fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'for (Place* p : {&here, &bin, &installed})' 'for (Place* p : {&here, &installed})'
+fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
+fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
+fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
 
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
@@ -369,6 +384,39 @@ if ((${#only[@]} && ${#picked[@]} != ${#only[@]})); then
   exit 2
 fi
 
+# The check reads the tree in place, so that it needs neither git nor a copy,
+# and checks every entry in one pass, so that CTest can run it at each build.
+if ((checkonly)); then
+  for k in "${picked[@]}"; do
+    printf '%s\0%s\0%s\0' "${ids[k]}" "${files[k]}" "${froms[k]}"
+  done | python3 -c '
+import sys
+root = sys.argv[1]
+fields = sys.stdin.buffer.read().decode().split("\0")[:-1]
+entries = [fields[i:i + 3] for i in range(0, len(fields), 3)]
+texts, broken = {}, 0
+for id, name, old in entries:
+    if name not in texts:
+        try:
+            with open(root + "/" + name) as f:
+                texts[name] = f.read()
+        except OSError as e:
+            texts[name] = e
+    text = texts[name]
+    if isinstance(text, OSError):
+        why = "its file cannot be read: %s" % text.strerror
+    elif text.count(old) != 1:
+        why = "its text is found %d times in %s" % (text.count(old), name)
+    else:
+        continue
+    print("mutants: ERROR %s: %s" % (id, why), file=sys.stderr)
+    broken += 1
+print("mutants: %d of %d faults found exactly once" % (len(entries) - broken, len(entries)))
+sys.exit(2 if broken else 0)
+' "$root"
+  exit
+fi
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/wizmutants.XXXXXX")"
 workers=()
 cleanup() {
@@ -396,10 +444,6 @@ for k in "${picked[@]}"; do
     broken=1
   fi
 done
-if ((checkonly)); then
-  echo "mutants: ${#valid[@]} of ${#picked[@]} faults found exactly once"
-  exit $((broken ? 2 : 0))
-fi
 ((${#valid[@]})) || exit 2
 ((copies <= ${#valid[@]})) || copies=${#valid[@]}
 jobs=$(( $(nproc) / (copies > 0 ? copies : 1) ))

@@ -2,7 +2,7 @@
 
 Python 3 standard library only; the outside tools are Xvfb, xdotool, xwd and
 xprop (Debian packages xvfb, xdotool, x11-apps, x11-utils), and the build's
-own wizwmicon.
+own Xlib helper, wizxhelper.
 
     from harness import COLOUR, VirtualDisplay, Game, build_dir, keep, row, main
 
@@ -22,8 +22,9 @@ own wizwmicon.
 
 Game(build, display=None) runs with DISPLAY unset, and never reaches a
 PulseAudio server (no_sound_server). files={"font.dat": b"..."}
-runs in a temporary copy of the build folder's data files with those replaced,
-and None as a value removes that file. env={...} adds variables (rolls.py has
+runs a copy of the game in a temporary folder with a copy of the build
+folder's data files, those named replaced, and None as a value removes that
+file. env={...} adds variables (rolls.py has
 the ones that freeze time(NULL)). finish() kills the game and raises
 TimeoutError if it has not ended in time, so no scenario can hang.
 
@@ -57,10 +58,10 @@ import zlib
 from collections import namedtuple
 from collections.abc import Mapping
 
-from xvfb import VirtualDisplay, connect, die_with_parent, receive
+from xvfb import VirtualDisplay, die_with_parent
 
 BINARY = "wizboard"
-ICON_READER = "wizwmicon"
+X_HELPER = "wizxhelper"
 FACTS_FILE = "facts.json"
 DATA_FILES = ("font.dat", "wizard.dat")
 WINDOW_W, WINDOW_H = 640, 480
@@ -176,11 +177,17 @@ class Game:
     def start(self):
         self._tmp = tempfile.mkdtemp(prefix="wizboard-")
         cwd = self.cwd or self.build
+        command = self.command or [os.path.join(self.build, BINARY)]
         if self.files is not None:
+            # The game looks in its own folder after the working directory, so
+            # a copy of it runs here: a file taken away is then missing.
             cwd = os.path.join(self._tmp, "run")
             os.mkdir(cwd)
             for name in DATA_FILES:
                 shutil.copy(os.path.join(self.build, name), cwd)
+            if self.command is None:
+                shutil.copy2(os.path.join(self.build, BINARY), cwd)
+                command = [os.path.join(cwd, BINARY)]
             for name, content in self.files.items():
                 path = os.path.join(cwd, name)
                 if content is None:
@@ -198,7 +205,7 @@ class Game:
         self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
         self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
         self.proc = subprocess.Popen(
-            self.command or [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
+            command, cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
             start_new_session=True, preexec_fn=die_with_parent())
         return self
@@ -289,22 +296,25 @@ class Game:
         # WM_CLASS(STRING) = "wizboard", "wizboard"
         return tuple(re.findall(r'"([^"]*)"', said.partition("=")[2]))
 
-    def window_icon(self):
-        """The icon pixmap that the window's WM_HINTS name, through the build's
-        wizwmicon (tests/harness/wmicon.cpp): rows of (r, g, b), None where
-        the icon's mask leaves a pixel out."""
+    def _xhelper(self, command):
+        """Run the build's Xlib helper (tests/harness/xhelper.cpp) on the window."""
         run = subprocess.run(
-            [os.path.join(self.build, ICON_READER), self.wid],
+            [os.path.join(self.build, X_HELPER), command, self.wid],
             env=dict(os.environ, DISPLAY=self.display.name), stdin=subprocess.DEVNULL,
             capture_output=True, text=True, timeout=10)
         if run.returncode != 0:
-            raise RuntimeError("the window's icon cannot be read: " + run.stderr.strip())
-        lines = run.stdout.splitlines()
+            raise RuntimeError("%s %s: %s" % (X_HELPER, command, run.stderr.strip()))
+        return run.stdout
+
+    def window_icon(self):
+        """The icon pixmap that the window's WM_HINTS name: rows of (r, g, b),
+        None where the icon's mask leaves a pixel out."""
+        lines = self._xhelper("icon").splitlines()
         width, height = (int(n) for n in lines[0].split())
         rows = [[None if p == "-" else tuple(bytes.fromhex(p)) for p in line.split()]
                 for line in lines[1:]]
         if len(rows) != height or any(len(r) != width for r in rows):
-            raise RuntimeError("wizwmicon printed no %dx%d picture" % (width, height))
+            raise RuntimeError("%s printed no %dx%d picture" % (X_HELPER, width, height))
         return rows
 
     def keys(self, *names, pause=0.1):
@@ -327,7 +337,7 @@ class Game:
 
     def close_button(self):
         """Ask the window to close, as a window manager does for its close button."""
-        send_delete_window(self.display.name, int(self.wid))
+        self._xhelper("close")
 
     def shot(self):
         """Screenshot of the whole display, addressed relative to the window."""
@@ -428,41 +438,6 @@ def write_png(path, width, height, filtered_rows):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(filtered_rows, 6)))
         f.write(chunk(b"IEND", b""))
-
-
-def send_delete_window(display, wid):
-    """Send WM_DELETE_WINDOW to the client owning window `wid`.
-
-    Without a window manager nothing turns a click on a close button into this
-    message, and `xdotool windowclose` destroys the window instead, which the
-    client does not see as a close request. So this speaks the X11 protocol
-    directly over the display's local socket: two InternAtom requests, one
-    SendEvent with a ClientMessage, and a round trip so the server has passed
-    the event on before the connection closes.
-    """
-    sock = connect(display)
-
-    def reply():
-        r = receive(sock, 32)
-        if r[0] == 0:
-            raise RuntimeError("X error %d" % r[1])
-        return r + receive(sock, 4 * struct.unpack("<I", r[4:8])[0])
-
-    try:
-        def atom(name):
-            name = name.encode()
-            padded = name + b"\0" * (-len(name) % 4)
-            sock.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(padded) // 4, len(name)) + padded)
-            return struct.unpack("<I", reply()[8:12])[0]
-
-        protocols, delete = atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW")
-        event = struct.pack("<BBHII5I", 33, 32, 0, wid, protocols, delete, 0, 0, 0, 0)
-        # An empty event mask delivers the event to the window's creator.
-        sock.sendall(struct.pack("<BBHII", 25, 0, 11, wid, 0) + event)
-        sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: a round trip
-        reply()
-    finally:
-        sock.close()
 
 
 _build = None

@@ -3,7 +3,7 @@
 // the window every 20 ms under Allegro's own timer; it runs until a key is
 // pressed or it is stopped. With --pacing, the floor: a program that wakes on
 // a 20 ms deadline and does nothing else, without Allegro or a window, until
-// it is stopped. tools/perf.py measures both beside the game.
+// it is stopped. tools/perf/perf.py measures both beside the game.
 
 #include <allegro.h>
 

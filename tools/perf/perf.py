@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """What the game costs while it runs in a real window, measured from outside.
 
-    tools/perf.py [--build DIR] [--reference DIR] [--idle SECONDS] [--play SECONDS]
-                  [--keys N] [--starts N] [--no-strace]
+    tools/perf/perf.py [--build DIR] [--reference DIR] [--idle SECONDS] [--play SECONDS]
+                       [--keys N] [--starts N] [--no-strace]
 
 Runs the built game on a private Xvfb (tests/harness/harness.py) and, beside
-it over the same seconds, two yardsticks of tools/bareloop.cpp: the bare loop
-on a second Xvfb (Allegro copying a whole page to its window every 20 ms under
-its own timer) and the pacing floor (a process that wakes on a 20 ms deadline
-and does nothing else). With --reference, an earlier build of the game runs
-idle beside them on a third Xvfb, so that "before" and "after" come from the
-same seconds. Prints:
+it over the same seconds, two yardsticks of tools/perf/bareloop.cpp (the
+build's `bareloop` target): the bare loop on a second Xvfb (Allegro copying a
+whole page to its window every 20 ms under its own timer) and the pacing floor
+(a process that wakes on a 20 ms deadline and does nothing else). With
+--reference, an earlier build of the game runs beside them on a third Xvfb,
+idle and in play, so that "before" and "after" come from the same seconds.
+Prints:
 
 - start-up: when the window is mapped, when the first frame is on screen and
   when play is ready (the opening animation over), each measured from the
@@ -56,7 +57,7 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 from harness import (BINARY, COLOUR, Game, Shot, VirtualDisplay, row, starts,  # noqa: E402
                      no_sound_server, use_build, wait_until)
@@ -699,7 +700,8 @@ def main():
     reference = os.path.abspath(args.reference) if args.reference else None
     for folder, program in ((build, BINARY), (build, BARE_LOOP), (reference, BINARY)):
         if folder and not os.path.exists(os.path.join(folder, program)):
-            sys.exit("perf.py: no %s in %s; build the game first" % (program, folder))
+            sys.exit("perf.py: no %s in %s; build it first (cmake --build %s --target %s)"
+                     % (program, folder, folder, program))
     use_build(build)
 
     with open("/proc/loadavg") as f:
