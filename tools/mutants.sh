@@ -307,7 +307,7 @@ fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz 
 fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
 fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
 fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'for (int k = 1; k < scale; k++)' 'for (int k = 2; k < scale; k++)'
-fault window-events-unhandled gfx/events.cpp '^window\.quit\.escape_first_frame$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
+fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
 
 # ---- The command line ------------------------------------------------------------
 fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
