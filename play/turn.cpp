@@ -17,6 +17,7 @@ void change_turn()
     handovers++;
     curx = wizx[i];
     cury = wizy[i];
+    loghandover();
     if (i != before)
         find();
 }
@@ -38,4 +39,5 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resetmoves();
 }
