@@ -1,6 +1,6 @@
 // The command line: how many wizards, which of them the computer plays, the
-// dice's seed and the window's size. Without options the game is the one it
-// always was.
+// dice's seed, the window's size and the record kept of the game. Without
+// options the game is the one it always was.
 
 #include "run/run.h"
 
@@ -17,17 +17,38 @@ namespace {
 
 constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned int
 
-enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, HELP, VERSION };
+enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, RECORD, REPLAY, RESUME, CHECK, HELP, OPTIONVERSION };
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
     {"computer", required_argument, nullptr, COMPUTER},
     {"seed", required_argument, nullptr, SEED},
     {"scale", required_argument, nullptr, SCALE},
+    {"record", required_argument, nullptr, RECORD},
+    {"replay", required_argument, nullptr, REPLAY},
+    {"resume", required_argument, nullptr, RESUME},
+    {"check", required_argument, nullptr, CHECK},
     {"help", no_argument, nullptr, HELP},
-    {"version", no_argument, nullptr, VERSION},
+    {"version", no_argument, nullptr, OPTIONVERSION},
     {nullptr, 0, nullptr, 0},
 };
+
+// What each option asks of a record.
+constexpr struct {
+    Option option;
+    Keep keep;
+} KEEPS[] = {{RECORD, Keep::RECORD}, {REPLAY, Keep::REPLAY}, {RESUME, Keep::RESUME}, {CHECK, Keep::CHECK}};
+
+const char* keepname(Keep keep)
+{
+    for (const auto& k : KEEPS)
+        if (k.keep == keep)
+            return LONGOPTIONS[k.option - 1].name;
+    return "";
+}
+
+// The options a record played back brings itself.
+constexpr Option FROMRECORD[] = {PLAYERS, COMPUTER, SEED};
 
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
@@ -39,6 +60,14 @@ constexpr const char* USAGE =
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
     "  --scale K        a window K times 640 by 480, K from 1 to 4\n"
+    "  --record FILE    write the game to FILE as it is played, after every turn\n"
+    "  --replay FILE    play the game in FILE back in the window; Escape ends\n"
+    "  --resume FILE    go on with the game in FILE from where it stopped,\n"
+    "                   still writing it to FILE\n"
+    "  --check FILE     without a window, play FILE back and say whether this\n"
+    "                   build reaches every state it holds\n"
+    "                   (--replay, --resume and --check take the players, the\n"
+    "                   computer wizards and the seed from FILE)\n"
     "  --help           show this and exit\n"
     "  --version        show the version and exit\n";
 
@@ -129,6 +158,7 @@ Asked parseoptions(int argc, char** argv)
 {
     optionfault[0] = '\0';
     const char* list = nullptr;
+    bool given[OPTIONVERSION + 1] = {};
     // The parser keeps its place between calls; 0 starts it afresh. Its own
     // messages are left out for the one line of ours.
     optind = 0;
@@ -154,13 +184,26 @@ Asked parseoptions(int argc, char** argv)
             asked = numberoption("scale", optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
             break;
+        case RECORD:
+        case REPLAY:
+        case RESUME:
+        case CHECK:
+            for (const auto& k : KEEPS)
+                if (k.option == c && keeping != Keep::NONE && keeping != k.keep)
+                    return refuse("--%s and --%s do not go together", keepname(keeping),
+                                  LONGOPTIONS[c - 1].name);
+            for (const auto& k : KEEPS)
+                if (k.option == c)
+                    keeping = k.keep;
+            keptfile = optarg;
+            break;
         case HELP: return Asked::HELP;
-        case VERSION: return Asked::VERSION;
+        case OPTIONVERSION: return Asked::VERSION;
         case ':': return refuse("%s wants a value", argv[optind - 1]);
         default:
             // The parser names what it refused in optopt: one of ours given a
             // value, a short option, or, as 0, an unknown long one.
-            if (optopt >= PLAYERS && optopt <= VERSION)
+            if (optopt >= PLAYERS && optopt <= OPTIONVERSION)
                 return refuse("--%s takes no value", LONGOPTIONS[optopt - 1].name);
             if (optopt != 0)
                 return refuse("unknown option '-%c'", optopt);
@@ -170,9 +213,20 @@ Asked parseoptions(int argc, char** argv)
         }
         if (asked != Asked::PLAY)
             return asked;
+        if (c >= PLAYERS && c <= OPTIONVERSION)
+            given[c] = true;
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", argv[optind]);
+    if (keeping != Keep::NONE && keeping != Keep::RECORD) {
+        const char* name = keepname(keeping);
+        for (Option o : FROMRECORD)
+            if (given[o])
+                return refuse("--%s takes the players, the computer wizards and the seed from its "
+                              "record: --%s cannot be given with it", name, LONGOPTIONS[o - 1].name);
+        if (keeping == Keep::CHECK && given[SCALE])
+            return refuse("--check opens no window: --scale cannot be given with it");
+    }
     return holdcomputer(list);
 }
 

@@ -22,6 +22,22 @@ void quitbyclose()
     std::exit(128 + signal);
 }
 
+// --check: the record played back without a window, fast.
+int check()
+{
+    if (!openblind()) {
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        return 1;
+    }
+    deftables();
+    keepgame();
+    program();
+    const int status = keptend();
+    std::fflush(stdout);
+    closeheadless();
+    return status;
+}
+
 } // namespace
 
 void loadstate()
@@ -40,6 +56,7 @@ void resetrun()
     seed = 0;
     reseeds = 0;
     optionfault[0] = '\0';
+    resetrecord();
 }
 
 void program()
@@ -70,12 +87,26 @@ int wizboard(int argc, char** argv)
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
     case Asked::HELP: std::fputs(usage(), stdout); return 0;
-    case Asked::VERSION: std::puts("wizboard 1.0.0"); return 0;
+    case Asked::VERSION: std::printf("wizboard %s\n", VERSION); return 0;
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);
         return 2;
     case Asked::PLAY: break;
+    }
+    // A record played back brings its own settings.
+    if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
+    }
+    if (keeping == Keep::RESUME && recordwon()) {
+        std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,
+                    recordwinner(), recordturns());
+        return 0;
+    }
+    if ((keeping == Keep::RECORD || keeping == Keep::RESUME) && canrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
     }
     useoptions();
 
@@ -85,6 +116,9 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", figurefault);
         return 1;
     }
+
+    if (keeping == Keep::CHECK)
+        return check();
 
     int driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
@@ -98,7 +132,8 @@ int wizboard(int argc, char** argv)
     onclosebutton = quitbyclose;
 
     deftables();
+    keepgame();
     program();
     endrun();
-    return 0;
+    return keptend();
 }
