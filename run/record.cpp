@@ -94,11 +94,11 @@ std::vector<std::string> words(const std::string& line)
 
 bool number(Reader& r, const char* what, const std::string& word, long long lo, long long hi, long long& value)
 {
-    if (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos)
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
         return r.bad("%s: '%s' is not a whole number", what, word.c_str());
     errno = 0;
-    value = std::strtoll(word.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < lo || value > hi)
+    value = word.size() > 19 ? 0 : std::strtoll(word.c_str(), nullptr, 10);
+    if (word.size() > 19 || errno == ERANGE || value < lo || value > hi)
         return r.bad("%s %s is out of range: %lld to %lld", what, word.c_str(), lo, hi);
     return true;
 }
