@@ -397,7 +397,8 @@ prepare() {
 unitsuite() {
   (cd "$1/build" &&
     timeout -k 10 "$limit" tests/wiztests --gtest_brief=1 --gtest_fail_fast &&
-    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast)
+    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast &&
+    for record in ../tests/records/*.wzr; do timeout -k 10 "$limit" ./wizboard --check "$record" || exit 1; done)
 }
 
 # Plants fault k in copy n, rebuilds, tests, and takes the fault out again.
