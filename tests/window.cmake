@@ -78,6 +78,17 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
 
+  # Kept games (harness/records_test.py): a recorded game of persons stopped,
+  # checked, resumed to the same pictures, finished and replayed; kill -9
+  # during a walk.
+  function(wiz_record_test name case)
+    add_test(NAME window.records.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/records_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.records.${name} PROPERTIES TIMEOUT 600 LABELS window)
+  endfunction()
+  wiz_record_test(stop_resume_replay KeptGames.test_stopped_checked_resumed_finished_and_replayed)
+  wiz_record_test(kill_during_a_walk KeptGames.test_kill_during_a_walk_leaves_every_finished_turn)
+
   # Mended faults of play and sound (harness/mends_test.py): F1 off at the zoom
   # floor, a key in the last death before the victory screen, and what the
   # terminal gets about sound with and without a device.
