@@ -215,8 +215,16 @@ TEST_F(Kept, MovesFromEachSourceGiveTheSameStates)
             EXPECT_EQ(feed[fed].seedkind, kind);
             return fed < feed.size() ? feed[fed++].value : read;
         };
-        onshow = feedperson;
-        stopafter = 1000;
+        // The watcher presses keys all the while, moves among them: none may count.
+        onshow = [] {
+            static constexpr int WATCHER[] = {keycode::W, keycode::TAB, keycode::S, keycode::F, keycode::X,
+                                              keycode::L, keycode::BACKSPACE, keycode::F2, keycode::Q};
+            static std::size_t pressed;
+            if (leave == 1)
+                queuekey(keycode::ESC, 27);
+            else if (queuedkeys() == 0)
+                queuekey(WATCHER[pressed++ % std::size(WATCHER)], 0);
+        };
         menu();
         start();
         while (leave == 0) {
@@ -316,6 +324,14 @@ TEST_F(Kept, TheRecordChecksAndEveryChangeToItDiffers)
         EXPECT_EQ(run({"--check", "changed.wzr"}, said), 1);
         EXPECT_EQ(said.rfind(std::string(c.says).replace(0, 8, "changed.wzr"), 0), 0u) << said;
     }
+
+    // Escape in a walk leaves the record of the turns before it.
+    play({"--players", "3", "--seed", "11", "--record", "escaped.wzr"},
+         {keycode::S, keycode::X, keycode::TAB, keycode::S, keycode::W, keycode::W});
+    const std::string escaped = read("escaped.wzr");
+    EXPECT_EQ(escaped.substr(escaped.rfind('\n', escaped.size() - 2) + 1, 7), "turn 1 ") << escaped;
+    EXPECT_EQ(run({"--check", "escaped.wzr"}, out), 0);
+    EXPECT_EQ(out, "escaped.wzr: 1 turn, 0 fights, in play; every state matches\n");
 
     // Cut after any hand-over it is a shorter game, still in play.
     write("cut.wzr", record.substr(0, record.find('\n', record.find("\nturn 2 ") + 1) + 1));
