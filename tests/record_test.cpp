@@ -220,7 +220,10 @@ TEST_F(Kept, MovesFromEachSourceGiveTheSameStates)
             static constexpr int WATCHER[] = {keycode::W, keycode::TAB, keycode::S, keycode::F, keycode::X,
                                               keycode::L, keycode::BACKSPACE, keycode::F2, keycode::Q};
             static std::size_t pressed;
-            if (leave == 1)
+            // A playback gone astray is stopped, as a failure rather than a hang.
+            if (++pressed > 20000 && pressed % 1000 == 0)
+                ADD_FAILURE() << "the playback runs on";
+            if (leave == 1 || pressed > 20000)
                 queuekey(keycode::ESC, 27);
             else if (queuedkeys() == 0)
                 queuekey(WATCHER[pressed++ % std::size(WATCHER)], 0);
