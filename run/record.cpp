@@ -324,7 +324,7 @@ void line(const char* format, ...)
 void headerlines()
 {
     line("%s %d", FORMAT, FORMATVERSION);
-    line("game %s", VERSION);
+    line("game %s", GAMEVERSION);
     line("players %d", players);
     std::string list;
     for (int i = 0; i < players; i++)

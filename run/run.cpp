@@ -3,6 +3,7 @@
 
 #include "run/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,17 @@ int check()
     std::fflush(stdout);
     closeheadless();
     return status;
+}
+
+// The answer to --help or --version on standard output. A write that fails,
+// onto a full disc or a closed output, is said and fails the run, so that a
+// script never takes a lost answer for one given.
+int answer(const char* text)
+{
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "wizboard: write error: %s\n", std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -86,8 +98,12 @@ int wizboard(int argc, char** argv)
 
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
-    case Asked::HELP: std::fputs(usage(), stdout); return 0;
-    case Asked::VERSION: std::printf("wizboard %s\n", VERSION); return 0;
+    case Asked::HELP: return answer(usage());
+    case Asked::VERSION: {
+        char line[40];
+        std::snprintf(line, sizeof line, "wizboard %s\n", GAMEVERSION);
+        return answer(line);
+    }
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);

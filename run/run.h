@@ -13,7 +13,7 @@ inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
 inline char optionfault[200];    // why the command line was refused
 
-constexpr const char* VERSION = "1.0.0"; // the game's, as --version and a record name it
+constexpr const char* GAMEVERSION = "1.0.0"; // the game's, as --version and a record name it
 
 // ---- Kept games ------------------------------------------------------------
 
@@ -25,6 +25,14 @@ inline Keep keeping;
 inline const char* keptfile;     // the record's FILE, as given
 inline char recordfault[400];    // why the record cannot be read or written
 constexpr std::size_t RECORDLIMIT = 4u << 20; // the most of a record the game reads
+
+// ---- The new game's dice ---------------------------------------------------
+
+// The numbers each pass of the set-up takes from the dice, in the order it
+// draws them: the two ratings, then the colour and place of a "PLEASE WAIT".
+// The tests replay the set-up by this table (facts.json for the scenarios).
+enum SetupDraw { DRAWATT, DRAWDEF, DRAWCOLOUR, DRAWX, DRAWY, SETUPDRAWS };
+constexpr int TOPRATING = 5;     // ratings are drawn from 1 to this
 
 // What the command line asks for.
 enum class Asked { PLAY, HELP, VERSION, REFUSED };

@@ -81,8 +81,9 @@ protected:
     static void play(std::initializer_list<const char*> options, std::vector<int> keys = {}, long turns = 1000)
     {
         ASSERT_EQ(parse(options), Asked::PLAY) << optionfault;
-        if (keeping != Keep::NONE && keeping != Keep::RECORD)
+        if (keeping != Keep::NONE && keeping != Keep::RECORD) {
             ASSERT_EQ(loadrecord(), nullptr) << recordfault;
+        }
         useoptions();
         readfigures();
         deftables();
