@@ -37,12 +37,16 @@ def window_pixels(shot):
 
 
 def board_of_turn(g, wizard):
-    return await_picture(g, lambda s: turn_shown(s) == wizard and caption_shown(s) != "walk",
-                         "wizard %d's turn" % wizard)
+    """The board once it stands still in wizard's turn: a key pressed during
+    the opening or a glide would land in another control mode."""
+    await_picture(g, lambda s: turn_shown(s) == wizard and caption_shown(s) != "walk",
+                  "wizard %d's turn" % wizard)
+    return g.settled()
 
 
 def walk(g, *keys):
     press(g, "s")
+    await_picture(g, lambda s: caption_shown(s) == "walk", "the walk")
     for key in keys:
         press(g, key)
 
