@@ -302,6 +302,7 @@ fault record-turn-order run/record.cpp - 'if (n != turns + 1)' 'if (n < turns + 
 fault record-format-version run/record.cpp - 'if (v != FORMATVERSION)' 'if (v > FORMATVERSION + 1)'
 fault record-hash-length run/record.cpp - "if (word.size() != 16 ||" "if (word.size() > 16 ||"
 fault record-ends-inside-turn run/record.cpp - 'if (items.back().kind != ITEMTURN && items.back().kind != ITEMWON)' 'if (items.back().kind == ITEMSEED)'
+fault replay-parting-ends-quietly run/run.cpp window.records.replay_parts $'    if (status != 0)\n        leave = 0;\n' ''
 fault resume-stays-unseen run/record.cpp window.records.stop_resume_replay $'    holdframes(false);\n    writefile();' '    writefile();'
 
 # ---- The command line ------------------------------------------------------------
