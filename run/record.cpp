@@ -517,7 +517,6 @@ void ended()
     outsidemove = nullptr;
     outsideseed = nullptr;
     watcherquiet = 0;
-    onshow = nullptr;
     holdframes(false);
     writefile();
 }
@@ -556,13 +555,6 @@ long playbackseed(SeedKind kind, long read)
     std::snprintf(reads, sizeof reads, "reads %s", SEEDNAMES[kind]);
     partway(reads);
     return read;
-}
-
-// Fast and unseen, nobody can press a key to leave the victory screen.
-void endvictory()
-{
-    if (leave == 1)
-        queuekey(keycode::ESC, 27);
 }
 
 } // namespace
@@ -631,10 +623,8 @@ void keepgame()
         outsidemove = playback;
         outsideseed = playbackseed;
     }
-    if (fast) {
+    if (fast)
         watcherquiet = 1;
-        onshow = endvictory;
-    }
     if (keeping == Keep::RESUME)
         holdframes(true);
 }

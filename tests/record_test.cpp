@@ -3,7 +3,7 @@
 // every kind of bad record.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/newgame.h"
 #include "tests/scratch.h"
 
@@ -92,9 +92,7 @@ protected:
         personkeys = std::move(keys);
         nextkey = 0;
         stopafter = turns;
-        // A check or a resume ends the victory screen itself.
-        if (!onshow)
-            onshow = feedperson;
+        onshow = feedperson;
         program();
         onshow = nullptr;
     }

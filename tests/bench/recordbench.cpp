@@ -27,7 +27,6 @@ long long checkonce(const char* path)
     deftables();
     keepgame();
     program();
-    onshow = nullptr;
     return recordturns();
 }
 
