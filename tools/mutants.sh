@@ -269,6 +269,11 @@ fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
 fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'void nosound() { settone(SILENT); }' 'void nosound() {}'
+fault tone-rest-clicks gfx/tone.cpp '^tone_pitch$' 'held = level;' 'held = level == MIDDLE ? LOW : level;'
+fault tone-blip-pitch play/combat.cpp '^tone_pitch$' 'sound(110);' 'sound(220);'
+fault tone-death-rung-lost play/combat.cpp '^tone_pitch$' \
+  $'display();\n        sound(temp[3] * 100);\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {' \
+  $'display();\n        sound(temp[3] * 100 + 100 * (temp[3] == 2));\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {'
 
 # ---- The figure file -------------------------------------------------------------
 fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'
