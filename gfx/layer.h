@@ -3,8 +3,6 @@
 
 #include <allegro.h>
 
-#include <atomic>
-
 extern BITMAP* shown;            // the page as the window last got it
 extern bool shownfull;           // false until the window has had a whole page
 extern bool allegroup;           // Allegro installed, by a window or headless
@@ -18,7 +16,6 @@ bool loadfont();                 // "font.dat" checked and loaded into fontstore
 void starttone();                // the sound starting behind the game; the tone's voice, silent, once it has
 void stoptone();                 // the voice stopped; a sound start still waiting is left to itself
 void feedtone();                 // the voice started once the sound has, and the tone written on round its ring
-extern std::atomic<int> consolefd; // where a lost display's line goes: standard error, or the terminal it had
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button

@@ -13,7 +13,6 @@
 #include <iterator>
 
 std::atomic<int> stopsignal;
-std::atomic<int> consolefd{STDERR_FILENO};
 
 namespace {
 
@@ -35,7 +34,7 @@ int displaylost(Display*)
 {
     std::fflush(stdout);
     constexpr char LINE[] = "wizboard: the X display was lost\n";
-    [[maybe_unused]] const ssize_t written = write(consolefd, LINE, sizeof LINE - 1);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, LINE, sizeof LINE - 1);
     _exit(1);
 }
 

@@ -21,6 +21,7 @@
 #include "gfx/layer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -29,7 +30,6 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
-#include <fcntl.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -183,42 +183,125 @@ char refusal[200];               // written by the starter before it answers REF
 bool installed;                  // the game thread has taken INSTALLED
 bool ringwanted;                 // the voice is to start at the next feed
 Clock::time_point startbegan;
-int terminal = -1;               // standard error as the game found it, kept open
-bool quiet;                      // standard error points at /dev/null
 
-void say(const char* line)
-{
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-}
+// ---- What the sound libraries say -------------------------------------------
 
-// The sound libraries report every device they try on standard error, about
-// eight lines of ALSA's on a machine without a sound card. Their search is
-// kept off the terminal while it lasts, up to the deadline; the game says in
-// one line of its own when it stays silent. A lost display's line goes to
-// the terminal meanwhile.
-void quietstderr()
+// ALSA tells of every device it tries and every write that fails on the C
+// library's stderr, and so does Allegro's ALSA driver, once a mix when the
+// device has gone: about eight lines on a machine without a sound card, 79 a
+// second without end when a sound server dies. stderr becomes a stream that
+// passes every other line on to standard error as it comes and keeps theirs;
+// the game says in one line of its own what became of the sound. Standard
+// error itself stays where it was, for what writes to it directly: the lost
+// display's line, a sanitizer's report.
+constexpr char ALSALINE[] = "ALSA lib ";
+constexpr char WRITEERROR[] = "Write error: ";
+
+// The line being read, while it could still be theirs.
+char line[256];
+std::size_t linelength;
+enum Passing { JUDGING, PASSING, DROPPING } passing = JUDGING;
+bool aftertheirs;                // the last line was theirs: an empty one next ends it, as ALSA's may
+
+// 0 while the sound plays on, 1 once a write has failed, 2 once the game has
+// let the sound go; `lostwhy` is written before the 1.
+std::atomic<int> soundlost{0};
+char lostwhy[160];
+
+void writeout(const char* data, std::size_t size)
 {
-    std::fflush(stderr);
-    if (terminal < 0)
-        terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (terminal >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0) {
-        consolefd = terminal;
-        quiet = true;
+    while (size > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        size -= static_cast<std::size_t>(written);
     }
-    if (sink >= 0)
-        close(sink);
 }
 
-void restorestderr()
+bool begins(const char* prefix, std::size_t prefixlength)
 {
-    if (!quiet)
+    const std::size_t n = linelength < prefixlength ? linelength : prefixlength;
+    return std::memcmp(line, prefix, n) == 0;
+}
+
+bool theirs() { return begins(ALSALINE, sizeof ALSALINE - 1) || begins(WRITEERROR, sizeof WRITEERROR - 1); }
+
+// A whole line of theirs, or as much as the buffer holds.
+void keep()
+{
+    const std::size_t prefix = sizeof WRITEERROR - 1;
+    if (linelength >= prefix && std::memcmp(line, WRITEERROR, prefix) == 0 && soundlost == 0) {
+        std::size_t end = linelength;
+        while (end > prefix && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+            end--;
+        std::snprintf(lostwhy, sizeof lostwhy, "%.*s", static_cast<int>(end - prefix), line + prefix);
+        soundlost = 1;
+    }
+}
+
+// Called with stderr's lock held, so one writer at a time.
+ssize_t passon(void*, const char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size;) {
+        if (passing != JUDGING) {
+            const void* newline = std::memchr(data + i, '\n', size - i);
+            const std::size_t n = newline ? static_cast<const char*>(newline) - (data + i) + 1 : size - i;
+            if (passing == PASSING)
+                writeout(data + i, n);
+            i += n;
+            if (newline)
+                passing = JUDGING;
+            continue;
+        }
+        line[linelength++] = data[i++];
+        const bool ended = line[linelength - 1] == '\n';
+        if (ended && linelength == 1 && aftertheirs) {
+            aftertheirs = false;
+            linelength = 0;
+        } else if (!theirs()) {
+            writeout(line, linelength);
+            passing = ended ? JUDGING : PASSING;
+            linelength = 0;
+            aftertheirs = false;
+        } else if (ended || linelength == sizeof line) {
+            keep();
+            passing = ended ? JUDGING : DROPPING;
+            linelength = 0;
+            aftertheirs = true;
+        }
+    }
+    return static_cast<ssize_t>(size);
+}
+
+void sievestderr()
+{
+    static FILE* sieve;
+    if (sieve)
         return;
     std::fflush(stderr);
-    dup2(terminal, STDERR_FILENO);
-    consolefd = STDERR_FILENO;
-    quiet = false;
+    sieve = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, passon, nullptr, nullptr});
+    if (!sieve)
+        return;
+    setvbuf(sieve, nullptr, _IONBF, 0);
+    stderr = sieve;
+}
+
+// The sound given up on once a write has failed: nothing more is mixed, so
+// the driver has nothing more to say.
+void letsoundgo()
+{
+    if (voice >= 0) {
+        stop_sample(&SquareWave);
+        voice = -1;
+        SquareWave.data = nullptr;
+    }
+    remove_sound();
+    installed = false;
+    soundlost = 2;
+    std::fprintf(stderr, "wizboard: sound lost (%s); playing on silently\n", lostwhy);
 }
 
 void starter()
@@ -248,18 +331,15 @@ bool soundanswered()
         if (Clock::now() - startbegan < std::chrono::milliseconds(SOUNDSTARTMS))
             return false;
         if (startstate.compare_exchange_strong(state, GIVENUP)) {
-            restorestderr();
-            say("wizboard: no sound (the sound server did not answer)\n");
+            std::fputs("wizboard: no sound (the sound server did not answer)\n", stderr);
             return false;
         }
     }
     if (state != INSTALLED && state != REFUSED)
         return false;
     startstate = SETTLED;
-    restorestderr();
     if (state == REFUSED) {
         std::fprintf(stderr, "wizboard: no sound (%s)\n", refusal);
-        std::fflush(stderr);
         return false;
     }
     installed = true;
@@ -272,7 +352,7 @@ void beginsoundstart()
         ringwanted = installed;
         return;
     }
-    quietstderr();
+    sievestderr();
     startbegan = Clock::now();
     startstate = WAITING;
     // The stop signals stay with the game thread, which answers them.
@@ -301,7 +381,6 @@ void endsoundstart()
         soundanswered();
     for (int waited = 0; startstate == REMOVING && waited < REMOVALWAITMS; waited++)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    restorestderr();
     ringwanted = false;
 }
 
@@ -327,6 +406,8 @@ void feedtone()
         ringwanted = false;
         playring();
     }
+    if (installed && soundlost == 1)
+        letsoundgo();
     if (voice >= 0)
         fillahead();
 }

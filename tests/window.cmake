@@ -53,6 +53,17 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(signal.sigint_ignored stops_test.py StopSignals.test_sigint_ignored_at_start_stays_ignored)
   wiz_window_test(signal.sigterm_start_up stops_test.py StopSignals.test_sigterm_during_start_up)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
+  # The sound: a stalled sound server holds nothing, a failing device is one line.
+  foreach(case stalled_server:StalledServer.test_the_game_plays_on_without_the_sound
+                stalled_server_stop_signal:StalledServer.test_a_stop_signal_during_the_sound_start
+                stalled_server_display_lost:StalledServer.test_a_display_lost_during_the_sound_start)
+    string(REPLACE ":" ";" parts ${case})
+    list(GET parts 0 name)
+    list(GET parts 1 unit)
+    wiz_window_test(sound.${name} sound_test.py ${unit})
+    set_tests_properties(window.sound.${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+  wiz_window_test(sound.failing_device sound_test.py FailingDevice.test_the_loss_is_said_once)
   wiz_window_test(first_frames first_frame_test.py)
   wiz_window_test(installed install_test.py)
 
