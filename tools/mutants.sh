@@ -287,6 +287,18 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- The command line ------------------------------------------------------------
+fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
+fault options-no-short-help run/options.cpp - 'if (o->val >= 256)' "if (o->val >= 'V')"
+fault options-takes-no-value run/options.cpp - 'if (const char* name = named(optopt))' 'if (const char* name = optopt >= 256 ? named(optopt) : nullptr)'
+fault options-zero-padding run/options.cpp - 'if (text.empty() || text.find_first_not_of' "if (text.empty() || (text.size() > 1 && text[0] == '0') || text.find_first_not_of"
+fault options-computer-room run/options.cpp - 'const Fault fault = number(item, 1, wantplayers, w);' 'const Fault fault = item.size() < 24 ? number(item, 1, wantplayers, w) : OUTSIDE;'
+fault options-signed-number run/options.cpp - 'find_first_not_of("0123456789")' 'find_first_not_of("-0123456789")'
+fault options-echo-controls run/options.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
+fault options-echo-c1 run/options.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
+fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
+fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
+
 # ---- Running the table ---------------------------------------------------------
 
 copies=$(( $(nproc) / 2 ))

@@ -167,7 +167,7 @@ class Installed(unittest.TestCase):
         text = " ".join(shown.stdout.split())
         for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "RULES", "FILES", "EXIT STATUS"):
             self.assertIn("\n" + heading + "\n", shown.stdout)
-        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"):
+        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "-h, --help", "-V, --version"):
             self.assertIn(option, text)
         # It names the data folder of the prefix the game was built for.
         self.assertIn(installed("share/games/wizboard"), text)
