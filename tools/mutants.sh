@@ -271,6 +271,13 @@ fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(t
 fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'void nosound() { settone(SILENT); }' 'void nosound() {}'
 fault tone-rest-clicks gfx/tone.cpp '^tone_pitch$' 'held = level;' 'held = level == MIDDLE ? LOW : level;'
 fault tone-blip-pitch play/combat.cpp '^tone_pitch$' 'sound(110);' 'sound(220);'
+fault sound-start-never-given-up gfx/tone.cpp '^window\.sound\.stalled_server$' \
+  'if (Clock::now() - startbegan < std::chrono::milliseconds(SOUNDSTARTMS))' 'if (true)'
+fault sound-start-holds-the-game gfx/tone.cpp '^window\.sound\.stalled_server$' 'std::thread(starter).detach();' 'starter();'
+fault sound-lost-unsaid gfx/tone.cpp '^window\.sound\.failing_device$' 'if (installed && soundlost == 1)' 'if (installed && soundlost == 2)'
+fault sound-alsa-lines-shown gfx/tone.cpp '^window\.mends\.sound_lines_without_a_card$' \
+  'return begins(ALSALINE, sizeof ALSALINE - 1) || begins(WRITEERROR, sizeof WRITEERROR - 1);' \
+  'return begins(WRITEERROR, sizeof WRITEERROR - 1);'
 fault tone-death-rung-lost play/combat.cpp '^tone_pitch$' \
   $'display();\n        sound(temp[3] * 100);\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {' \
   $'display();\n        sound(temp[3] * 100 + 100 * (temp[3] == 2));\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {'

@@ -449,11 +449,8 @@ class ActionCam(unittest.TestCase):
 
 class DeathTones(unittest.TestCase):
 
-    # Each death phase climbs by sound(100), i.e. 50 Hz, per frame, starting
-    # silent with sound(0). A phase's last tone sounds through the next
-    # phase's first frame, while the third phase's last one is cut at once by
-    # nosound, so what can be heard is this.
-    HEARD = [50, 100, 150, 200, 250, 50, 100, 150, 50]
+    # What can be heard of a death, as the tone captures have it.
+    HEARD = measure.DEATH_TONES
     FIRST_PHASE = HEARD[:5]
     TOLERANCE = 0.04
     # Half periods of one pitch further apart than this are two tones.
