@@ -197,11 +197,14 @@ Clock::time_point startbegan;
 constexpr char ALSALINE[] = "ALSA lib ";
 constexpr char WRITEERROR[] = "Write error: ";
 
-// The line being read, while it could still be theirs.
-char line[256];
-std::size_t linelength;
-enum Passing { JUDGING, PASSING, DROPPING } passing = JUDGING;
-bool aftertheirs;                // the last line was theirs: an empty one next ends it, as ALSA's may
+// The line being read, while it could still be theirs: one for each thread,
+// since ALSA writes a line in pieces and another thread's line may come
+// between them.
+thread_local char line[256];
+thread_local std::size_t linelength;
+enum Passing { JUDGING, PASSING, DROPPING };
+thread_local Passing passing = JUDGING;
+thread_local bool aftertheirs;   // the last line was theirs: an empty one next ends it, as ALSA's may
 
 // 0 while the sound plays on, 1 once a write has failed, 2 once the game has
 // let the sound go; `lostwhy` is written before the 1.
@@ -242,7 +245,8 @@ void keep()
     }
 }
 
-// Called with stderr's lock held, so one writer at a time.
+// Every write to stderr, on the thread that writes it: a line that cannot
+// be theirs goes on at once, one of theirs is kept.
 ssize_t passon(void*, const char* data, std::size_t size)
 {
     for (std::size_t i = 0; i < size;) {
