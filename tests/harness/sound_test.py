@@ -1,15 +1,14 @@
-"""The sound never holds the game, and what it says about the sound is one line.
+"""The sound never holds the game.
 
 A sound server that is alive but stopped (SIGSTOP) holds Allegro's sound
 start for 30 s: the window, the first frame, the stop signals and a lost
-display's line must not wait for it. A device whose every write fails (an
-ALSA file sink on /dev/full, as a full disc does it) makes Allegro's driver
-complain at every mix: the game says so once and plays on.
+display's line must not wait for it. The bounds are generous beside the 30 s
+stall, so that a loaded machine does not fail them.
 
-The bounds are generous beside the 30 s stall, so that a loaded machine does
-not fail them. The stalled server is a private one (tests/tone/pulse.py);
-its tests exit 77, a skip for CTest, where pulseaudio or ALSA's pulse plugin
-is missing."""
+The server is a private one (tests/tone/pulse.py); the tests exit 77, a skip
+for CTest, where pulseaudio or ALSA's pulse plugin is missing. What the game
+says about a sound device that is missing or fails is in play_test.py's
+SoundLines."""
 
 import os
 import shutil
@@ -84,29 +83,8 @@ class StalledServer(unittest.TestCase):
         self.assertEqual(result.err.count(LOST), 1, result)
 
 
-class FailingDevice(unittest.TestCase):
-
-    def test_the_loss_is_said_once(self):
-        home = tempfile.mkdtemp(prefix="wizfull-")
-        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        with open(os.path.join(home, ".asoundrc"), "w") as rc:
-            rc.write('pcm.!default { type file; slave.pcm "null"; file "/dev/full"; format "raw" }\n')
-        display = VirtualDisplay().start()
-        self.addCleanup(display.stop)
-        with Game(build_dir(), display, env={"HOME": home, "XDG_CONFIG_HOME": home}) as game:
-            game.window(timeout=30)
-            game.shot_until(playing, timeout=30)
-            wait_until(lambda: "sound lost" in game.said(), 30, "the game's word on the lost sound")
-            # Long enough for the driver to have complained dozens of times.
-            time.sleep(1)
-            game.keys("Escape", pause=0)
-            result = game.finish(timeout=30)
-        self.assertEqual(result.status, 0, result)
-        self.assertRegex(result.err, r"^wizboard: sound lost \(.+\); playing on silently\n\Z")
-
-
 if __name__ == "__main__":
-    if any(a.startswith("StalledServer") for a in sys.argv[2:]) and pulse.missing_tools():
+    if pulse.missing_tools():
         print("SKIP: no " + ", no ".join(pulse.missing_tools()))
         sys.exit(pulse.SKIP)
     main()
