@@ -56,6 +56,7 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
   # A stalled sound server holds nothing.
   foreach(case stalled_server:StalledServer.test_the_game_plays_on_without_the_sound
+                stalled_server_late_answer:StalledServer.test_a_late_answer_is_let_go
                 stalled_server_stop_signal:StalledServer.test_a_stop_signal_during_the_sound_start
                 stalled_server_display_lost:StalledServer.test_a_display_lost_during_the_sound_start)
     string(REPLACE ":" ";" parts ${case})

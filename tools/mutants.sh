@@ -280,6 +280,8 @@ fault tone-blip-pitch play/combat.cpp '^tone_pitch$' 'sound(110);' 'sound(220);'
 fault sound-start-never-given-up gfx/tone.cpp '^window\.sound\.stalled_server$' \
   'if (Clock::now() - startbegan < std::chrono::milliseconds(SOUNDSTARTMS))' 'if (true)'
 fault sound-start-holds-the-game gfx/tone.cpp '^window\.sound\.stalled_server$' 'std::thread(starter).detach();' 'starter();'
+fault sound-late-answer-kept gfx/tone.cpp '^window\.sound\.stalled_server_late_answer$' \
+  $'remove_sound();\n        startstate = SETTLED;' 'startstate = SETTLED;'
 fault sound-lost-unsaid gfx/tone.cpp '^window\.play\.sound_lines_failing_device$' 'if (installed && soundlost == 1)' 'if (installed && soundlost == 2)'
 fault sound-alsa-lines-shown gfx/tone.cpp '^window\.play\.sound_lines_without_a_card$' \
   'return begins(ALSALINE, sizeof ALSALINE - 1) || begins(WRITEERROR, sizeof WRITEERROR - 1);' \
