@@ -61,6 +61,8 @@ DEATH_TONES = [50, 100, 150, 200, 250, 50, 100, 150, 50]
 FIGHT_TOLERANCE = 0.04
 # A stretch of rest shorter than this is an edge passing through the middle.
 MIN_REST_SAMPLES = 8
+# Longer than any level of the death: a half period, or a frame of sound(0).
+HELD_FRAME_S = 0.1
 
 
 def capture(tonecapture, workdir, display, home):
@@ -292,6 +294,9 @@ def fight_faults(samples, rate, rest):
         faults.append(f"the death's tones are not all heard in order: {heard}, expected {DEATH_TONES}")
     if runs[-1][0] != 0 or runs[-1][2] < MIN_SILENCE_S * rate:
         faults.append("the capture does not end at rest after the death")
+    last = next((run for run in reversed(runs) if run[0] != 0), None)
+    if last and last[2] > HELD_FRAME_S * rate:
+        faults.append(f"a level is held for {last[2] / rate:.3f} s into the silence after the death")
     return faults
 
 
