@@ -29,8 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
