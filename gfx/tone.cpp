@@ -18,12 +18,11 @@
 // and the game does not wait for it.
 
 #include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -240,7 +239,7 @@ void keep()
         std::size_t end = linelength;
         while (end > prefix && (line[end - 1] == '\n' || line[end - 1] == '\r'))
             end--;
-        std::snprintf(lostwhy, sizeof lostwhy, "%.*s", static_cast<int>(end - prefix), line + prefix);
+        reason(lostwhy, "%.*s", static_cast<int>(end - prefix), line + prefix);
         soundlost = 1;
     }
 }
@@ -315,7 +314,7 @@ void starter()
     const bool found = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0 && digi_driver &&
                        digi_driver->id != DIGI_NONE;
     if (!found)
-        std::snprintf(refusal, sizeof refusal, "%s", *allegro_error ? allegro_error : "no sound device found");
+        reason(refusal, "%s", *allegro_error ? allegro_error : "no sound device found");
     int expected = WAITING;
     if (startstate.compare_exchange_strong(expected, found ? INSTALLED : REFUSED))
         return;
@@ -360,16 +359,14 @@ void beginsoundstart()
     startbegan = Clock::now();
     startstate = WAITING;
     // The stop signals stay with the game thread, which answers them.
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP})
-        sigaddset(&stops, sig);
+    const sigset_t stops = stopset();
+    sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stops, &before);
     try {
         std::thread(starter).detach();
     } catch (const std::system_error&) {
         startstate = REFUSED;
-        std::snprintf(refusal, sizeof refusal, "no thread to start it on");
+        reason(refusal, "no thread to start it on");
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
