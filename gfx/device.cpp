@@ -16,7 +16,6 @@ extern "C" void* allegro_icon;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -31,8 +30,11 @@ bool shownfull;
 bool allegroup;
 bool headless;
 bool blind;
+bool framesheld;
 
 namespace {
+
+BITMAP* heldpage;                // the page while frames are held
 
 constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
@@ -57,29 +59,6 @@ std::atomic<bool> closepressed;
 char faultline[512];
 
 void closebutton() { closepressed = true; }
-
-// The sound libraries report every device they try on standard error, about
-// eight lines of ALSA's on a machine without a sound card. Their search is
-// kept off the terminal; the game says in one line of its own when it stays
-// silent.
-void installsound()
-{
-    std::fflush(stderr);
-    const int terminal = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool quiet = terminal >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0;
-    if (sink >= 0)
-        close(sink);
-    const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
-    if (quiet)
-        dup2(terminal, STDERR_FILENO);
-    if (terminal >= 0)
-        close(terminal);
-    // Without a device Allegro settles for its silent driver and calls that
-    // success; the reason is what the last driver it tried left behind.
-    if (!installed || !digi_driver || digi_driver->id == DIGI_NONE)
-        std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
-}
 
 // Why Allegro could not start. Most often the X display: Allegro then says
 // nothing, and errno holds whatever Xlib's last call left there ("Resource
@@ -155,6 +134,11 @@ void release(BITMAP*& bitmap)
 
 void releasepage()
 {
+    if (framesheld) {
+        buffer = heldpage;
+        heldpage = nullptr;
+        framesheld = false;
+    }
     release(buffer);
     release(shown);
     release(stretched);
@@ -353,8 +337,6 @@ void initgraph(int*, int*, const char*)
         fail("no keyboard", allegro_error);
         return;
     }
-    // Without a sound device the game runs silent; that is no failure.
-    installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
         char what[60];
         fail(reason(what, "the %d by %d window cannot be opened", PAGEW * scale, PAGEH * scale),
@@ -377,6 +359,8 @@ void initgraph(int*, int*, const char*)
         return;
     }
     startticks();
+    // The sound starts behind the window, and the game runs silent without
+    // it: that is no failure.
     starttone();
 }
 
@@ -394,6 +378,8 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
+    if (framesheld)
+        return;
     if (!buffer && !blind)
         return;
     if (!headless && showpage())
@@ -443,12 +429,32 @@ bool puttextarea(int slot)
     return true;
 }
 
+// The drawing calls all draw nothing without a page.
+void holdframes(bool on)
+{
+    if (on == framesheld)
+        return;
+    // The page comes back as it was when the frames were held, not as the
+    // frames drawn meanwhile would have left it.
+    touchpage();
+    if (on) {
+        heldpage = buffer;
+        buffer = nullptr;
+    } else {
+        buffer = heldpage;
+        heldpage = nullptr;
+    }
+    framesheld = on;
+}
+
 int getmaxx() { return 639; }
 int getmaxy() { return 349; }
 
 // A long rest goes in slices, each keeping the tone's ring ahead of the mixer.
 void delay(int ms)
 {
+    if (framesheld)
+        return;
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();

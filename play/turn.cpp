@@ -17,6 +17,10 @@ void change_turn()
     handovers++;
     curx = wizx[i];
     cury = wizy[i];
+    // A walk cut short by Escape is no finished turn, and the last turn of a
+    // won game was kept as the victory screen came.
+    if (leave == 0)
+        logturn(handovers - 1);
     if (i != before)
         find();
 }
@@ -38,4 +42,5 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resetmoves();
 }

@@ -502,6 +502,20 @@ TEST_F(Frame, DrawingOnThePageBetweenFramesMakesTheNextDrawItAll)
     }
 }
 
+TEST_F(Frame, FramesHeldAreDrawnOnceTheyAreSeenAgain)
+{
+    draw();
+    const std::vector<int> before = snapshot();
+    holdframes(true);
+    grid = 1;
+    draw();
+    holdframes(false);
+    EXPECT_TRUE(snapshot() == before) << "the page as it was when the frames were held";
+    draw();
+    EXPECT_FALSE(snapshot() == before);
+    EXPECT_TRUE(snapshot() == drawnfromscratch());
+}
+
 TEST_F(Frame, AFrameNotDrawnLeavesTheColoursAndFiguresAsDrawingDoes)
 {
     draw();
