@@ -22,6 +22,7 @@ BITMAP* buffer;
 std::atomic<int> TimingVar;
 const char* graphfault = "the graphics layer has not been opened";
 void (*onclosebutton)();
+void (*onservice)();
 void (*onshow)();
 
 BITMAP* shown;
@@ -223,6 +224,8 @@ void setvisualpage(int)
     sleepms(pacingrest(TimingVar));
     resetticks();
     answerclose();
+    if (onservice)
+        onservice();
     if (onshow)
         onshow();
 }
@@ -242,6 +245,8 @@ void delay(int ms)
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();
+        if (onservice)
+            onservice();
     }
     answerclose();
 }

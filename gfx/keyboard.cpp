@@ -51,6 +51,8 @@ void awaitkey()
     }
     while (!keypressed()) {
         answerclose();
+        if (onservice)
+            onservice();
         feedtone();
         sleepms(TICKMS);
     }

@@ -102,7 +102,9 @@ void keypresses()
     int key = 0;
     while (bioskey(1) != 0)
         key = bioskey(0);
-    if (computerturn())
+    if (netrole != ALONE)
+        key = networkkey(key);
+    else if (computerturn())
         key = computerkey(key);
 
     switch (key) {
@@ -117,9 +119,13 @@ void keypresses()
     case keycode::C: down(); right(); break;
     case keycode::F: toggle(cmode); break;
     case keycode::L: toggle(grid); break;
+    // Across machines an S that comes this far is a move: the walk begins
+    // wherever this machine's cursor stands.
     case keycode::S:
-        if (moving == 0)
+        if (moving == 0 && netrole == ALONE)
             move();
+        else if (moving == 0)
+            walk();
         break;
     case keycode::TAB:
         if (moving == 0)

@@ -6,6 +6,11 @@ void move()
 {
     if (crswiz != turn)
         return;
+    walk();
+}
+
+void walk()
+{
     done = 0;
     moving = 1;
     cmode = 2;

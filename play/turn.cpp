@@ -15,6 +15,8 @@ void change_turn()
     } while (gone[i] != 0);
     turn = i;
     handovers++;
+    if (netrole != ALONE)
+        handedover();
     curx = wizx[i];
     cury = wizy[i];
     if (i != before)
@@ -38,4 +40,5 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resetnetwork();
 }

@@ -17,13 +17,16 @@ namespace {
 
 constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned int
 
-enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, HELP, VERSION };
+enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, HOST, REMOTE, JOIN, HELP, VERSION };
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
     {"computer", required_argument, nullptr, COMPUTER},
     {"seed", required_argument, nullptr, SEED},
     {"scale", required_argument, nullptr, SCALE},
+    {"host", required_argument, nullptr, HOST},
+    {"remote", required_argument, nullptr, REMOTE},
+    {"join", required_argument, nullptr, JOIN},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -39,6 +42,11 @@ constexpr const char* USAGE =
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
     "  --scale K        a window K times 640 by 480, K from 1 to 4\n"
+    "  --host PORT      host a game on UDP port PORT, 1 to 65535, or on ADDR:PORT\n"
+    "                   for one address only; the other machines join it\n"
+    "  --remote LIST    with --host: the wizards played from other machines,\n"
+    "                   numbers as for --computer; each joiner takes the next\n"
+    "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  --help           show this and exit\n"
     "  --version        show the version and exit\n";
 
@@ -88,15 +96,16 @@ int shortened(const char* word)
     return n;
 }
 
-// The --computer list into play's set. It is read once every option has been,
-// since --players may come after it.
-Asked holdcomputer(const char* list)
+// A list of wizards, as --computer and --remote take it, into a set of
+// flags. It is read once every option has been, since --players may come
+// after it.
+Asked holdwizards(const char* name, const char* list, int* set)
 {
-    std::fill(computer, computer + MAXWIZ, 0);
+    std::fill(set, set + MAXWIZ, 0);
     if (!list)
         return Asked::PLAY;
     if (std::strcmp(list, "all") == 0) {
-        std::fill(computer, computer + wantplayers, 1);
+        std::fill(set, set + wantplayers, 1);
         return Asked::PLAY;
     }
     for (const char* item = list;; item++) {
@@ -107,18 +116,69 @@ Asked holdcomputer(const char* list)
         // A number too long for the room is no wizard's either.
         const Fault fault = len < static_cast<int>(sizeof one) ? number(one, 1, wantplayers, w) : OUTSIDE;
         if (fault == NOTNUMBER)
-            return refuse("--computer: '%s' is not a wizard's number: give numbers separated by "
-                          "commas, or all", one);
+            return refuse("--%s: '%s' is not a wizard's number: give numbers separated by "
+                          "commas, or all", name, one);
         if (fault == OUTSIDE)
-            return refuse("--computer: there is no wizard %.*s in a game of %d wizards", len, item,
+            return refuse("--%s: there is no wizard %.*s in a game of %d wizards", name, len, item,
                           wantplayers);
-        if (computer[w - 1] == 1)
-            return refuse("--computer: wizard %lld is named twice", w);
-        computer[w - 1] = 1;
+        if (set[w - 1] == 1)
+            return refuse("--%s: wizard %lld is named twice", name, w);
+        set[w - 1] = 1;
         item += len;
         if (*item == '\0')
             return Asked::PLAY;
     }
+}
+
+// [ADDR:]PORT into the address and port; the address may be left out only
+// where empty is true.
+Asked holdaddress(const char* name, const char* text, bool empty, char* address, std::size_t room,
+                  int& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    const char* digits = colon ? colon + 1 : text;
+    const std::size_t len = colon ? static_cast<std::size_t>(colon - text) : 0;
+    if ((!colon && !empty) || (colon && len == 0))
+        return refuse("--%s: '%s' names no machine: give %s", name, text, empty ? "PORT or ADDR:PORT" : "HOST:PORT");
+    if (len >= room)
+        return refuse("--%s: the machine's name in '%s' is too long", name, text);
+    long long value = 0;
+    if (number(digits, 1, 65535, value) != NONE)
+        return refuse("--%s: '%s' is no port: it takes 1 to 65535", name, digits);
+    std::snprintf(address, room, "%.*s", static_cast<int>(len), text);
+    port = static_cast<int>(value);
+    return Asked::PLAY;
+}
+
+// The network options beside the others: a joiner takes every setting from
+// its host, and a host plays at least one wizard itself.
+Asked holdnetwork(const bool* given, const char* remotelist)
+{
+    int remote[MAXWIZ];
+    if (const Asked a = holdwizards("remote", remotelist, remote); a != Asked::PLAY)
+        return a;
+    remotes = 0;
+    for (int w = 0; w < MAXWIZ; w++)
+        remotes |= static_cast<unsigned>(remote[w]) << w;
+    if (given[JOIN]) {
+        for (const Option o : {HOST, PLAYERS, COMPUTER, SEED, REMOTE})
+            if (given[o])
+                return refuse("--join takes every setting from the host: --%s is refused beside it",
+                              LONGOPTIONS[o - 1].name);
+        return Asked::PLAY;
+    }
+    if (given[REMOTE] && !given[HOST])
+        return refuse("--remote is for a host: give --host PORT too");
+    if (given[HOST] && !given[REMOTE])
+        return refuse("--host wants --remote LIST: the wizards played from other machines");
+    if (!given[HOST])
+        return Asked::PLAY;
+    if (std::strcmp(remotelist, "all") == 0 || remotes == (1u << wantplayers) - 1)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    for (int w = 0; w < wantplayers; w++)
+        if (remote[w] == 1 && computer[w] == 1)
+            return refuse("--remote: wizard %d is the computer's already", w + 1);
+    return Asked::PLAY;
 }
 
 } // namespace
@@ -129,6 +189,8 @@ Asked parseoptions(int argc, char** argv)
 {
     optionfault[0] = '\0';
     const char* list = nullptr;
+    const char* remotelist = nullptr;
+    bool given[VERSION + 1] = {};
     // The parser keeps its place between calls; 0 starts it afresh. Its own
     // messages are left out for the one line of ours.
     optind = 0;
@@ -139,6 +201,8 @@ Asked parseoptions(int argc, char** argv)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
+        if (c >= PLAYERS && c <= VERSION)
+            given[c] = true;
         switch (c) {
         case PLAYERS:
             asked = numberoption("players", optarg, MINWIZ, MAXWIZ, value);
@@ -153,6 +217,13 @@ Asked parseoptions(int argc, char** argv)
         case SCALE:
             asked = numberoption("scale", optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
+            break;
+        case HOST:
+            asked = holdaddress("host", optarg, true, hostaddress, sizeof hostaddress, hostport);
+            break;
+        case REMOTE: remotelist = optarg; break;
+        case JOIN:
+            asked = holdaddress("join", optarg, false, joinaddress, sizeof joinaddress, joinport);
             break;
         case HELP: return Asked::HELP;
         case VERSION: return Asked::VERSION;
@@ -173,7 +244,9 @@ Asked parseoptions(int argc, char** argv)
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", argv[optind]);
-    return holdcomputer(list);
+    if (const Asked a = holdwizards("computer", list, computer); a != Asked::PLAY)
+        return a;
+    return holdnetwork(given, remotelist);
 }
 
 void useoptions()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -39,13 +40,63 @@ void resetrun()
     seeded = 0;
     seed = 0;
     reseeds = 0;
+    hostport = joinport = 0;
+    hostaddress[0] = joinaddress[0] = '\0';
+    remotes = 0;
     optionfault[0] = '\0';
+}
+
+const char* opennetwork()
+{
+    if (hostport != 0) {
+        if (const char* why = nethost(hostaddress[0] ? hostaddress : nullptr, hostport))
+            return why;
+        // Every machine plays with the host's seed: the host's own, else one
+        // it chooses now.
+        if (seeded == 0) {
+            seeded = 1;
+            seed = std::random_device{}();
+            useoptions();
+        }
+        hostsettings.seed = seed;
+        hostgame(remotes);
+    }
+    if (joinport != 0) {
+        if (const char* why = netjoin(joinaddress, joinport))
+            return why;
+        joingame();
+    }
+    return nullptr;
+}
+
+void takesettings()
+{
+    wantplayers = hostsettings.players;
+    for (int w = 0; w < MAXWIZ; w++) {
+        computer[w] = static_cast<int>((hostsettings.computers >> w) & 1);
+        elsewhere[w] = w == hostsettings.wizard ? 0 : 1;
+    }
+    seeded = 1;
+    seed = hostsettings.seed;
+    reseeds = 0;
+    clockseconds = seededclock;
 }
 
 void program()
 {
+    if (netrole == JOINING) {
+        awaitsettings();
+        if (leave != 0)
+            return;
+        takesettings();
+    }
     menu();
     start();
+    if (netrole != ALONE) {
+        awaitplayers();
+        if (leave != 0)
+            return;
+    }
     do {
         update();
         point_workout();
@@ -59,6 +110,8 @@ void endrun()
     if (leave == 1)
         std::puts("ESC pressed . . .");
     std::fflush(stdout);
+    if (netrole != ALONE)
+        netend();
     closegraph();
 }
 
@@ -85,6 +138,11 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", figurefault);
         return 1;
     }
+    // So is a port that cannot be had, or a host that has no address.
+    if (const char* why = opennetwork()) {
+        std::fprintf(stderr, "wizboard: %s\n", why);
+        return 1;
+    }
 
     int driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
@@ -96,6 +154,8 @@ int wizboard(int argc, char** argv)
         std::exit(1);
     }
     onclosebutton = quitbyclose;
+    if (netrole != ALONE)
+        onservice = netservice;
 
     deftables();
     program();

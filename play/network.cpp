@@ -1,0 +1,543 @@
+// Play across machines. Only moves travel: every machine runs the same game
+// from the same seed, and plays the same moves in the same order. The host
+// numbers them: its own and its computer's as they are made, a joiner's once
+// it has checked that the joiner owns the wizard whose turn it is and that
+// the move is legal now. It sends each to every machine, the joiner that
+// proposed it included, which plays it only then. After every hand-over each
+// joiner sends the hash of its state, and the host compares it with its own.
+//
+// A joiner that breaks the protocol is cut off as if it had been lost: its
+// wizard passes to the computer. A host that is lost, or that breaks the
+// protocol, ends the joiner's game.
+
+#include "play/play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int HASHES = 64;       // hand-overs whose hashes the host keeps to compare
+constexpr int QUEUED = 4;        // moves a joiner may propose ahead; one is honest
+constexpr int FLOODLIMIT = 100;  // messages a machine may send in a second
+constexpr int INBOX = 4096;      // moves a joiner holds from the host, not yet played
+constexpr auto HELLOWAIT = std::chrono::seconds(5); // a machine that says nothing is dropped
+
+// ---- The host's view of each machine ------------------------------------------
+
+struct Machine {
+    bool connected;              // heard from ENet
+    bool greeted;                // its hello taken
+    int wizard;                  // the wizard it plays, or NOWIZ
+    Clock::time_point since;     // its connection, then the start of its second of messages
+    int heard;                   // messages in that second
+    int proposals[QUEUED];       // its moves not yet played
+    int queued;
+};
+
+Machine machines[NETMACHINES];
+unsigned long long hashes[HASHES]; // the host's own, by hand-over
+int hashturns[HASHES];             // which hand-over each entry holds
+
+// ---- The joiner's moves from the host -------------------------------------------
+
+int inbox[INBOX];
+int inboxfrom, inboxto;          // first unplayed and next free, running on past INBOX
+bool proposing;                  // a move sent to the host and not yet back
+
+unsigned char outbytes[MESSAGELIMIT];
+
+void send(int machine, const Message& m) { netsend(machine, outbytes, encode(m, outbytes)); }
+
+void say(const char* text, int frames)
+{
+    std::snprintf(notice, sizeof notice, "%s", text);
+    noticeframes = frames;
+}
+
+// The game ends here at once with a line on standard error and status 1.
+[[noreturn]] void fail(const char* line)
+{
+    netend();
+    closegraph();
+    std::fprintf(stderr, "wizboard: %s\n", line);
+    std::exit(1);
+}
+
+[[noreturn]] void differs(unsigned handover)
+{
+    if (netrole == HOSTING) {
+        Message m{};
+        m.kind = DIFFERS;
+        m.number = handover;
+        send(NETALL, m);
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "this game differs from the host's at turn %u", handover);
+    fail(line);
+}
+
+bool mine(int w)
+{
+    if (w < 0 || w >= MAXWIZ)
+        return false;
+    return elsewhere[w] == 0 && (netrole == JOINING || computer[w] == 0);
+}
+
+void announceawaited()
+{
+    Message m{};
+    m.kind = AWAITED;
+    m.remotes = awaited;
+    send(NETALL, m);
+}
+
+// ---- Host --------------------------------------------------------------------
+
+// A machine cut off: its wizard goes to the computer, or back to the awaited
+// before the start, and every machine hears of it.
+void lose(int n)
+{
+    Machine& mc = machines[n];
+    const int w = mc.wizard;
+    netdrop(n);
+    mc = Machine{};
+    mc.wizard = NOWIZ;
+    if (w == NOWIZ)
+        return;
+    if (started == 0) {
+        awaited |= 1u << w;
+        announceawaited();
+        return;
+    }
+    computer[w] = 1;
+    elsewhere[w] = 0;
+    Message m{};
+    m.kind = LEFT;
+    m.wizard = w;
+    send(NETALL, m);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s's player left: the computer plays %s", wizname(w), wizname(w));
+    say(line, NOTICEFRAMES);
+}
+
+void refuse(int n, const char* why)
+{
+    std::fprintf(stderr, "wizboard: machine %d dropped: %s\n", n + 1, why);
+    lose(n);
+}
+
+void greet(int n, const Message& m)
+{
+    Machine& mc = machines[n];
+    if (m.kind != HELLO) {
+        refuse(n, "it did not begin with a hello");
+        return;
+    }
+    if (m.version != NETVERSION) {
+        Message no{};
+        no.kind = REFUSED;
+        no.version = NETVERSION;
+        send(n, no);
+        std::fprintf(stderr, "wizboard: machine %d refused: it speaks protocol version %u, this game %u\n",
+                     n + 1, m.version, NETVERSION);
+        lose(n);
+        return;
+    }
+    int w = 0;
+    while (w < players && ((awaited >> w) & 1) == 0)
+        w++;
+    if (w == players) {
+        refuse(n, "every wizard has its player");
+        return;
+    }
+    mc.greeted = true;
+    mc.wizard = w;
+    awaited &= ~(1u << w);
+    Message s{};
+    s.kind = SETTINGS;
+    s.players = players;
+    for (int i = 0; i < players; i++) {
+        s.computers |= static_cast<unsigned>(computer[i]) << i;
+        s.remotes |= static_cast<unsigned>(elsewhere[i]) << i;
+    }
+    s.seed = hostsettings.seed;
+    s.wizard = w;
+    send(n, s);
+    announceawaited();
+    if (awaited == 0) {
+        Message go{};
+        go.kind = START;
+        send(NETALL, go);
+        started = 1;
+    }
+}
+
+void hear(int n, const Message& m)
+{
+    Machine& mc = machines[n];
+    switch (m.kind) {
+    case PROPOSED: {
+        const unsigned now = static_cast<unsigned>(handovers);
+        // A move for a hand-over already past was sent before the joiner saw
+        // it pass; the honest joiner's only race, and harmless.
+        if (started == 1 && m.number < now)
+            return;
+        if (started == 0 || m.number > now || mc.wizard != turn)
+            refuse(n, "a move out of turn");
+        else if (mc.queued == QUEUED)
+            refuse(n, "a flood of moves");
+        else
+            mc.proposals[mc.queued++] = m.move;
+        return;
+    }
+    case HASHED: {
+        const int at = static_cast<int>(m.number % HASHES);
+        if (m.number <= static_cast<unsigned>(handovers) && hashturns[at] == static_cast<int>(m.number) &&
+            hashes[at] != m.hash)
+            differs(m.number);
+        return;
+    }
+    case DIFFERS: differs(m.number);
+    default: refuse(n, "a message only the host sends");
+    }
+}
+
+void hostnews(const NetNews& news)
+{
+    const int n = news.machine;
+    Machine& mc = machines[n];
+    switch (news.what) {
+    case NetEvent::CONNECTED:
+        mc = Machine{};
+        mc.connected = true;
+        mc.wizard = NOWIZ;
+        mc.since = Clock::now();
+        return;
+    case NetEvent::LOST:
+        if (mc.connected)
+            lose(n);
+        return;
+    case NetEvent::MESSAGE: {
+        if (!mc.connected)
+            return;
+        if (mc.greeted) {
+            if (Clock::now() - mc.since >= std::chrono::seconds(1)) {
+                mc.since = Clock::now();
+                mc.heard = 0;
+            }
+            if (++mc.heard > FLOODLIMIT) {
+                refuse(n, "a flood of messages");
+                return;
+            }
+        }
+        Message m;
+        if (news.size > MESSAGELIMIT) {
+            refuse(n, "a message over the size bound");
+            return;
+        }
+        if (!decode(news.data, news.size, m)) {
+            refuse(n, "something that is not the protocol");
+            return;
+        }
+        if (!mc.greeted)
+            greet(n, m);
+        else
+            hear(n, m);
+        return;
+    }
+    case NetEvent::NONE: return;
+    }
+}
+
+// A joiner's next move for the turn it owns, once it is legal now; a joiner
+// that proposes an illegal one is cut off.
+int proposal()
+{
+    for (int n = 0; n < NETMACHINES; n++) {
+        Machine& mc = machines[n];
+        if (!mc.greeted || mc.wizard != turn || mc.queued == 0)
+            continue;
+        const int move = mc.proposals[0];
+        mc.queued--;
+        std::memmove(mc.proposals, mc.proposals + 1, sizeof(int) * static_cast<std::size_t>(mc.queued));
+        if (legalmove(move))
+            return move;
+        refuse(n, "a move that is not legal now");
+        return -1;
+    }
+    return -1;
+}
+
+// ---- Joiner -------------------------------------------------------------------
+
+void joinnews(const NetNews& news)
+{
+    switch (news.what) {
+    case NetEvent::CONNECTED: {
+        Message m{};
+        m.kind = HELLO;
+        m.version = NETVERSION;
+        send(0, m);
+        return;
+    }
+    case NetEvent::LOST:
+        // Once the game is over here, on the victory screen or by Escape, a
+        // host that goes is no loss.
+        if (leave != 1)
+            fail(settled ? "the host was lost" : "the host cannot be reached");
+        return;
+    case NetEvent::MESSAGE: break;
+    case NetEvent::NONE: return;
+    }
+    Message m;
+    if (!decode(news.data, news.size, m))
+        fail("the host sent something that is not the protocol");
+    switch (m.kind) {
+    case REFUSED: {
+        char line[120];
+        std::snprintf(line, sizeof line, "the host speaks protocol version %u, this game %u", m.version,
+                      NETVERSION);
+        fail(line);
+    }
+    case SETTINGS:
+        if (settled)
+            fail("the host sent its settings twice");
+        hostsettings = m;
+        settled = 1;
+        return;
+    case AWAITED: awaited = m.remotes; return;
+    case START: started = 1; return;
+    case MOVED:
+        if (m.number != movesplayed + static_cast<unsigned>(inboxto - inboxfrom) + 1 ||
+            inboxto - inboxfrom == INBOX)
+            fail("the host's moves came out of order");
+        inbox[inboxto++ % INBOX] = m.move;
+        return;
+    case LEFT: {
+        if (m.wizard >= players)
+            fail("the host sent something that is not the protocol");
+        computer[m.wizard] = 1;
+        char line[64];
+        std::snprintf(line, sizeof line, "%s's player left: the computer plays %s", wizname(m.wizard),
+                      wizname(m.wizard));
+        say(line, NOTICEFRAMES);
+        return;
+    }
+    case DIFFERS: differs(m.number);
+    default: fail("the host sent something that is not the protocol");
+    }
+}
+
+// The line of the opening board while wizards are awaited.
+void sayawaited()
+{
+    for (int w = 0; w < players; w++)
+        if ((awaited >> w) & 1) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Waiting for %s's player", wizname(w));
+            say(line, NOTICEHELD);
+            return;
+        }
+    notice[0] = '\0';
+    noticeframes = 0;
+}
+
+// Escape ends a wait; every other key is dropped.
+void waitkeys()
+{
+    while (bioskey(1) != 0)
+        if (bioskey(0) == keycode::ESC)
+            leave = 1;
+}
+
+} // namespace
+
+int movekind(int key)
+{
+    if (key == keycode::TAB)
+        return MOVEKINDS - 1;
+    if (key == keycode::S)
+        return moving == 0 && crswiz == turn ? 0 : -1;
+    if (cmode != 2)
+        return -1;
+    for (int k = 1; k < MOVEKINDS - 1; k++)
+        if (MOVEKEYS[k] == key)
+            return k;
+    return -1;
+}
+
+bool legalmove(int move)
+{
+    if (move == 0)
+        return moving == 0;
+    if (move > 0 && move < MOVEKINDS - 1)
+        return moving == 1 && cmode == 2;
+    return move == MOVEKINDS - 1;
+}
+
+unsigned long long statehash()
+{
+    unsigned long long h = 14695981039346656037ull;
+    auto mix = [&h](long long v) {
+        for (int i = 0; i < 8; i++) {
+            h ^= static_cast<unsigned char>(v >> (8 * i));
+            h *= 1099511628211ull;
+        }
+    };
+    mix(players);
+    for (int w = 0; w < MAXWIZ; w++) {
+        mix(wizx[w]);
+        mix(wizy[w]);
+        mix(wizatt[w]);
+        mix(wizdef[w]);
+        mix(gone[w]);
+    }
+    mix(turn);
+    mix(done);
+    mix(moving);
+    mix(handovers);
+    mix(fightadd1);
+    mix(fightadd2);
+    return h;
+}
+
+void resetnetwork()
+{
+    netrole = ALONE;
+    std::fill(elsewhere, elsewhere + MAXWIZ, 0);
+    awaited = 0;
+    started = 0;
+    settled = 0;
+    hostsettings = Message{};
+    movesplayed = 0;
+    for (Machine& mc : machines) {
+        mc = Machine{};
+        mc.wizard = NOWIZ;
+    }
+    std::fill(hashes, hashes + HASHES, 0ull);
+    std::fill(hashturns, hashturns + HASHES, -1);
+    inboxfrom = inboxto = 0;
+    proposing = false;
+}
+
+void hostgame(unsigned remotes)
+{
+    netrole = HOSTING;
+    awaited = remotes;
+    for (int w = 0; w < MAXWIZ; w++)
+        elsewhere[w] = static_cast<int>((remotes >> w) & 1);
+    started = awaited == 0 ? 1 : 0;
+}
+
+void joingame() { netrole = JOINING; }
+
+void netservice()
+{
+    NetNews news;
+    while (netpoll(news)) {
+        if (netrole == HOSTING)
+            hostnews(news);
+        else
+            joinnews(news);
+    }
+    if (netrole != HOSTING)
+        return;
+    for (int n = 0; n < NETMACHINES; n++)
+        if (machines[n].connected && !machines[n].greeted && Clock::now() - machines[n].since > HELLOWAIT)
+            refuse(n, "it sent no hello");
+}
+
+int networkkey(int person)
+{
+    int move = movekind(person);
+    // During another machine's turn, or the computer's, the keys that move a
+    // wizard are dropped; the view keys stay this machine's own. An S that
+    // begins no walk does nothing, here as alone.
+    if (person == keycode::S && move < 0)
+        person = 0;
+    if (move >= 0 && !mine(turn)) {
+        person = 0;
+        move = -1;
+    }
+    if (netrole == HOSTING) {
+        if (computerturn()) {
+            person = computerkey(person);
+            move = person == keycode::S ? 0 : movekind(person);
+        } else if (elsewhere[turn] == 1 && move < 0) {
+            move = proposal();
+        }
+        if (move < 0)
+            return person;
+        Message m{};
+        m.kind = MOVED;
+        m.number = ++movesplayed;
+        m.move = move;
+        send(NETALL, m);
+        return MOVEKEYS[move];
+    }
+    if (move >= 0) {
+        // One move at a time: the next is made in the state the last one left.
+        if (!proposing) {
+            Message m{};
+            m.kind = PROPOSED;
+            m.number = static_cast<unsigned>(handovers);
+            m.move = move;
+            send(0, m);
+            proposing = true;
+        }
+        person = 0;
+    }
+    if (inboxfrom == inboxto)
+        return person;
+    const int next = inbox[inboxfrom++ % INBOX];
+    movesplayed++;
+    proposing = false;
+    if (!legalmove(next))
+        differs(static_cast<unsigned>(handovers));
+    return MOVEKEYS[next];
+}
+
+void awaitsettings()
+{
+    cleardevice();
+    setcolor(WHITE);
+    outtextxy(5, 5, "Joining the game . . .");
+    while (settled == 0 && leave == 0) {
+        setvisualpage(actscr);
+        waitkeys();
+    }
+}
+
+void awaitplayers()
+{
+    while (started == 0 && leave == 0) {
+        sayawaited();
+        update();
+        point_workout();
+        display();
+        waitkeys();
+    }
+    sayawaited();
+}
+
+void handedover()
+{
+    const unsigned long long h = statehash();
+    if (netrole == HOSTING) {
+        hashes[handovers % HASHES] = h;
+        hashturns[handovers % HASHES] = handovers;
+        return;
+    }
+    Message m{};
+    m.kind = HASHED;
+    m.number = static_cast<unsigned>(handovers);
+    m.hash = h;
+    send(0, m);
+}
+
+void netend() { netclose(); }
