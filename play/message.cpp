@@ -89,9 +89,10 @@ std::size_t encode(const Message& m, unsigned char* out)
     return static_cast<std::size_t>(w.at - out);
 }
 
-bool decode(const unsigned char* data, std::size_t size, Message& m)
+namespace {
+
+bool read(const unsigned char* data, std::size_t size, Message& m)
 {
-    m = Message{};
     if (!data || size == 0 || size > MESSAGELIMIT)
         return false;
     const int kind = data[0];
@@ -135,4 +136,15 @@ bool decode(const unsigned char* data, std::size_t size, Message& m)
     case DIFFERS: m.number = static_cast<unsigned>(r.get(4)); return true;
     default: return false;
     }
+}
+
+} // namespace
+
+// A refused message leaves nothing of itself behind.
+bool decode(const unsigned char* data, std::size_t size, Message& m)
+{
+    Message got{};
+    const bool whole = read(data, size, got);
+    m = whole ? got : Message{};
+    return whole;
 }

@@ -1,6 +1,6 @@
 # The libFuzzer targets, under AddressSanitizer and UndefinedBehaviorSanitizer:
 # fuzz_figures for the figure file, fuzz_datafile for the font.dat check and
-# Allegro's loader behind it. libFuzzer comes with clang, so the targets exist
+# Allegro's loader behind it, fuzz_message for the messages of other machines. libFuzzer comes with clang, so the targets exist
 # only in a clang build folder (tools/fuzz.sh makes one); the g++ build skips them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The game code is compiled again with the sanitizers, since wizcore is not.
@@ -42,6 +42,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endfunction()
 
   wiz_fuzz_target(fuzz_figures figures)
+  # The messages of other machines: the reader must take only whole, exact
+  # messages, whatever a hostile machine sends.
+  wiz_fuzz_target(fuzz_message message -timeout=2)
 
   # Whatever the check accepts must load in well under a second and small:
   # a slow input or a large allocation fails the run like a crash.

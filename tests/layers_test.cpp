@@ -1,5 +1,5 @@
 // The game's folders are layers: each may include only its own folder and the
-// ones below it, and only the platform may see Allegro or the system's headers
+// ones below it, and only the platform may see Allegro, ENet or the system's headers
 // beyond the few the game needs.
 
 #include <gtest/gtest.h>
@@ -102,6 +102,7 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         {"game", {"game/x.cpp", "run/run.h", false}, true},
         {"play", {"play/x.cpp", "allegro.h", true}, true},
         {"entry", {"entry/x.cpp", "xalleg.h", true}, true},
+        {"play", {"play/x.cpp", "enet/enet.h", true}, true},
         {"view", {"view/x.cpp", "tests/scene.h", false}, true},
         {"gfx", {"gfx/x.cpp", "allegro.h", true}, false},
         {"play", {"play/x.cpp", "view/view.h", false}, false},
@@ -112,11 +113,12 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         EXPECT_EQ(!fault(c.inc, c.layer).empty(), c.refused) << c.inc.file << " -> " << c.inc.target;
 }
 
-TEST(Layers, OnlyThePlatformSeesAllegro)
+TEST(Layers, OnlyThePlatformSeesAllegroOrENet)
 {
     for (const auto& layer : LAYERS) {
         for (const auto& inc : includes(layer)) {
-            if (inc.target.find("allegro") != std::string::npos || inc.target == "xalleg.h") {
+            if (inc.target.find("allegro") != std::string::npos || inc.target == "xalleg.h" ||
+                inc.target.rfind("enet/", 0) == 0) {
                 EXPECT_EQ(layer, "gfx") << inc.file << " includes " << inc.target;
             }
         }
