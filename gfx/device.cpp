@@ -30,8 +30,11 @@ bool shownfull;
 bool allegroup;
 bool headless;
 bool blind;
+bool framesheld;
 
 namespace {
+
+BITMAP* heldpage;                // the page while frames are held
 
 constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
@@ -80,6 +83,11 @@ const char* startfault()
 
 void releasepage()
 {
+    if (framesheld) {
+        buffer = heldpage;
+        heldpage = nullptr;
+        framesheld = false;
+    }
     if (buffer)
         destroy_bitmap(buffer);
     buffer = nullptr;
@@ -215,6 +223,11 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
+    if (framesheld) {
+        if (onshow)
+            onshow();
+        return;
+    }
     if (!buffer && !blind)
         return;
     if (!headless && showpage())
@@ -236,12 +249,29 @@ void cleardevice()
         clear_bitmap(buffer);
 }
 
+// The drawing calls all draw nothing without a page.
+void holdframes(bool on)
+{
+    if (on == framesheld)
+        return;
+    if (on) {
+        heldpage = buffer;
+        buffer = nullptr;
+    } else {
+        buffer = heldpage;
+        heldpage = nullptr;
+    }
+    framesheld = on;
+}
+
 int getmaxx() { return 639; }
 int getmaxy() { return 349; }
 
 // A long rest goes in slices, each keeping the tone's ring ahead of the mixer.
 void delay(int ms)
 {
+    if (framesheld)
+        return;
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct BITMAP;
@@ -69,6 +70,10 @@ void cleardevice();              // the page to colour 0
 int getmaxx();                   // 639
 int getmaxy();                   // 349
 void delay(int ms);              // rests, answering the close button after
+// While on, frames go unseen and unheard: nothing is drawn, a shown page is
+// neither shown nor paced (onshow is still called), tones stay silent and
+// delays return at once. A game is fast-forwarded so behind its window.
+void holdframes(bool on);
 
 // Milliseconds setvisualpage rests for a count of 5 ms ticks since the last show.
 constexpr int pacingrest(int ticks) { return ticks <= 3 ? (4 - ticks) * 5 : 0; }
@@ -127,6 +132,10 @@ constexpr long long tonestart(long long laststart, long long held, long long mix
 }
 void randomize();                // seeds the generator from the clock
 int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
+// The standard generator's state as it stands, read without drawing from it:
+// glibc's rand() keeps 31 words and a word saying where it is among them.
+constexpr int DICEWORDS = 32;
+void dicestate(std::uint32_t (&words)[DICEWORDS]);
 
 // ---- Data files ----------------------------------------------------------
 
@@ -138,6 +147,8 @@ const char* datapath(const char* name);
 // Returns why it cannot be used, or null: anything but a regular file is
 // refused unread (a FIFO or a terminal would block), and so is a larger file.
 const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
+// The same for a file the player names, taken as the path it is.
+const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
 
 // Why a datafile's bytes would be unsafe for Allegro's loader or unfit for the
 // game, or null when they begin with a font and hold nothing that the loader
@@ -186,7 +197,7 @@ void closeheadless();            // page and font released, queue emptied
 // drawing call returns at once and a shown page only calls onshow.
 bool openblind();
 int pagepixel(int x, int row);   // palette index at a pixel of the page, -1 outside
-void queuekey(int scancode, int ascii); // a key into the headless queue
+void queuekey(int scancode, int ascii); // a key into the headless queue; in a window, into its keyboard
 int queuedkeys();                // keys waiting in the headless queue
 // Called after every shown page; a headless test feeds its keys from here.
 extern void (*onshow)();

@@ -74,6 +74,12 @@ int getch()
     return readkey();
 }
 
-void queuekey(int scancode, int ascii) { keyqueue.push_back(scancode << 8 | (ascii & 0xff)); }
+void queuekey(int scancode, int ascii)
+{
+    if (headless)
+        keyqueue.push_back(scancode << 8 | (ascii & 0xff));
+    else
+        simulate_keypress(scancode << 8 | (ascii & 0xff));
+}
 
 int queuedkeys() { return static_cast<int>(keyqueue.size()); }

@@ -77,8 +77,13 @@ const char* readopen(int fd, std::size_t limit, std::vector<unsigned char>& byte
 
 const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes)
 {
+    return readnamedfile(datapath(name), limit, bytes);
+}
+
+const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
+{
     bytes.clear();
-    const int fd = open(datapath(name), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failure("cannot be opened");
     const char* why = readopen(fd, limit, bytes);

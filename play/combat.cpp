@@ -12,7 +12,7 @@ void collision()
     wizx[turn] = oldx;
     wizy[turn] = oldy;
     deady = 0;
-    randomize();
+    reseed(FIGHTSEED);
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
     const int a = wizatt[turn] + fightadd1;
@@ -90,7 +90,7 @@ void winner()
     for (int i = 0; i < 8; i++)
         intpoints[i] = box[i];
     leave = 1;
-    randomize();
+    reseed(VICTORYSEED);
     const char* const name = wizname(winnerbloke);
     // Keys pressed in the last fight or its death came before this screen:
     // only a key pressed once it shows ends it.

@@ -16,8 +16,8 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     1 + 1 + 1 + 1 + 4 + 1, // SETTINGS: wizards, computer's, remote, seed, the joiner's wizard
     1 + 1,  // AWAITED: the remote wizards still without a player
     1,      // START
-    1 + 4 + 1, // PROPOSED: the hand-over it is for, the move
-    1 + 4 + 1, // MOVED: its number, the move
+    1 + 4 + 2, // PROPOSED: the hand-over it is for, the move's kind and way
+    1 + 4 + 2, // MOVED: its number, the move's kind and way
     1 + 4 + 8, // HASHED: the hand-over, the state's hash after it
     1 + 1,  // LEFT: the wizard the computer now plays
     1 + 4,  // DIFFERS: the hand-over where a state differs
@@ -76,7 +76,8 @@ std::size_t encode(const Message& m, unsigned char* out)
     case PROPOSED:
     case MOVED:
         w.put(m.number, 4);
-        w.put(static_cast<unsigned>(m.move), 1);
+        w.put(static_cast<unsigned>(m.move.kind), 1);
+        w.put(static_cast<unsigned>(m.move.way), 1);
         break;
     case HASHED:
         w.put(m.number, 4);
@@ -123,9 +124,16 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
     case START: return true;
     case PROPOSED:
     case MOVED:
+    {
         m.number = static_cast<unsigned>(r.get(4));
-        m.move = static_cast<int>(r.get(1));
-        return m.move < MOVEKINDS;
+        const unsigned kind = static_cast<unsigned>(r.get(1));
+        const unsigned way = static_cast<unsigned>(r.get(1));
+        // A move is one of the four, and only a step has a way.
+        if (kind < BEGIN || kind > PASS || way >= WAYS || (kind != STEP && way != 0))
+            return false;
+        m.move = {static_cast<MoveKind>(kind), static_cast<int>(way)};
+        return true;
+    }
     case HASHED:
         m.number = static_cast<unsigned>(r.get(4));
         m.hash = r.get(8);

@@ -4,13 +4,6 @@
 
 void move()
 {
-    if (crswiz != turn)
-        return;
-    walk();
-}
-
-void walk()
-{
     done = 0;
     moving = 1;
     cmode = 2;

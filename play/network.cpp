@@ -3,8 +3,10 @@
 // numbers them: its own and its computer's as they are made, a joiner's once
 // it has checked that the joiner owns the wizard whose turn it is and that
 // the move is legal now. It sends each to every machine, the joiner that
-// proposed it included, which plays it only then. After every hand-over each
-// joiner sends the hash of its state, and the host compares it with its own.
+// proposed it included, which plays it only then: on a joiner every wizard is
+// fed from outside, its own too. What the host sends and what a joiner
+// reports is read off the log of what was played: each move, and after every
+// hand-over the state's hash, which the host compares with its own.
 //
 // A joiner that breaks the protocol is cut off as if it had been lost: its
 // wizard passes to the computer. A host that is lost, or that breaks the
@@ -12,7 +14,9 @@
 
 #include "play/play.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,23 +33,26 @@ constexpr auto HELLOWAIT = std::chrono::seconds(5); // a machine that says nothi
 
 // ---- The host's view of each machine ------------------------------------------
 
+constexpr Move NONE{NOMOVE, 0};
+
 struct Machine {
     bool connected;              // heard from ENet
     bool greeted;                // its hello taken
     int wizard;                  // the wizard it plays, or NOWIZ
     Clock::time_point since;     // its connection, then the start of its second of messages
     int heard;                   // messages in that second
-    int proposals[QUEUED];       // its moves not yet played
+    Move proposals[QUEUED];      // its moves not yet played
     int queued;
 };
 
 Machine machines[NETMACHINES];
-unsigned long long hashes[HASHES]; // the host's own, by hand-over
-int hashturns[HASHES];             // which hand-over each entry holds
+std::uint64_t hashes[HASHES];    // the host's own, by turns finished
+long hashturns[HASHES];          // which count of turns each entry holds
+long logread;                    // entries of the log of what was played already sent on
 
 // ---- The joiner's moves from the host -------------------------------------------
 
-int inbox[INBOX];
+Move inbox[INBOX];
 int inboxfrom, inboxto;          // first unplayed and next free, running on past INBOX
 bool proposing;                  // a move sent to the host and not yet back
 
@@ -81,11 +88,12 @@ void say(const char* text, int frames)
     fail(line);
 }
 
+// Whether this machine's person plays wizard w.
 bool mine(int w)
 {
-    if (w < 0 || w >= MAXWIZ)
+    if (w < 0 || w >= MAXWIZ || computer[w] == 1)
         return false;
-    return elsewhere[w] == 0 && (netrole == JOINING || computer[w] == 0);
+    return netrole == JOINING ? w == hostsettings.wizard : outside[w] == 0;
 }
 
 void announceawaited()
@@ -115,7 +123,7 @@ void lose(int n)
         return;
     }
     computer[w] = 1;
-    elsewhere[w] = 0;
+    outside[w] = 0;
     Message m{};
     m.kind = LEFT;
     m.wizard = w;
@@ -163,7 +171,7 @@ void greet(int n, const Message& m)
     s.players = players;
     for (int i = 0; i < players; i++) {
         s.computers |= static_cast<unsigned>(computer[i]) << i;
-        s.remotes |= static_cast<unsigned>(elsewhere[i]) << i;
+        s.remotes |= static_cast<unsigned>(outside[i]) << i;
     }
     s.seed = hostsettings.seed;
     s.wizard = w;
@@ -197,8 +205,7 @@ void hear(int n, const Message& m)
     }
     case HASHED: {
         const int at = static_cast<int>(m.number % HASHES);
-        if (m.number <= static_cast<unsigned>(handovers) && hashturns[at] == static_cast<int>(m.number) &&
-            hashes[at] != m.hash)
+        if (hashturns[at] == static_cast<long>(m.number) && hashes[at] != m.hash)
             differs(m.number);
         return;
     }
@@ -256,21 +263,46 @@ void hostnews(const NetNews& news)
 
 // A joiner's next move for the turn it owns, once it is legal now; a joiner
 // that proposes an illegal one is cut off.
-int proposal()
+Move proposal()
 {
     for (int n = 0; n < NETMACHINES; n++) {
         Machine& mc = machines[n];
         if (!mc.greeted || mc.wizard != turn || mc.queued == 0)
             continue;
-        const int move = mc.proposals[0];
+        const Move move = mc.proposals[0];
         mc.queued--;
-        std::memmove(mc.proposals, mc.proposals + 1, sizeof(int) * static_cast<std::size_t>(mc.queued));
+        std::memmove(mc.proposals, mc.proposals + 1, sizeof(Move) * static_cast<std::size_t>(mc.queued));
         if (legalmove(move))
             return move;
         refuse(n, "a move that is not legal now");
-        return -1;
+        return NONE;
     }
-    return -1;
+    return NONE;
+}
+
+// What was played since the last frame goes on: on the host every move to
+// every machine, numbered, and each hand-over's hash kept to compare; on a
+// joiner each hand-over's hash to the host.
+void sendplayed()
+{
+    for (; logread < playedcount; logread++) {
+        const Played& p = playedat(logread);
+        Message m{};
+        if (p.kind == PLAYEDMOVE && netrole == HOSTING) {
+            m.kind = MOVED;
+            m.number = ++movesplayed;
+            m.move = p.move;
+            send(NETALL, m);
+        } else if (p.kind == PLAYEDTURN && netrole == HOSTING) {
+            hashes[p.value % HASHES] = p.hash;
+            hashturns[p.value % HASHES] = p.value;
+        } else if (p.kind == PLAYEDTURN) {
+            m.kind = HASHED;
+            m.number = static_cast<unsigned>(p.value);
+            m.hash = p.hash;
+            send(0, m);
+        }
+    }
 }
 
 // ---- Joiner -------------------------------------------------------------------
@@ -355,61 +387,38 @@ void waitkeys()
             leave = 1;
 }
 
+// The joiner's own wizard's moves, as its keys make them, go to the host one
+// at a time: the next is made in the state the last one left.
+void propose(Move move)
+{
+    if (proposing || !mine(turn))
+        return;
+    Message m{};
+    m.kind = PROPOSED;
+    m.number = static_cast<unsigned>(handovers);
+    m.move = move;
+    send(0, m);
+    proposing = true;
+}
+
+// The host's next move, as it numbered it.
+Move fromhost()
+{
+    if (inboxfrom == inboxto)
+        return NONE;
+    const Move move = inbox[inboxfrom++ % INBOX];
+    movesplayed++;
+    proposing = false;
+    if (!legalmove(move))
+        differs(static_cast<unsigned>(handovers - 1));
+    return move;
+}
+
 } // namespace
-
-int movekind(int key)
-{
-    if (key == keycode::TAB)
-        return MOVEKINDS - 1;
-    if (key == keycode::S)
-        return moving == 0 && crswiz == turn ? 0 : -1;
-    if (cmode != 2)
-        return -1;
-    for (int k = 1; k < MOVEKINDS - 1; k++)
-        if (MOVEKEYS[k] == key)
-            return k;
-    return -1;
-}
-
-bool legalmove(int move)
-{
-    if (move == 0)
-        return moving == 0;
-    if (move > 0 && move < MOVEKINDS - 1)
-        return moving == 1 && cmode == 2;
-    return move == MOVEKINDS - 1;
-}
-
-unsigned long long statehash()
-{
-    unsigned long long h = 14695981039346656037ull;
-    auto mix = [&h](long long v) {
-        for (int i = 0; i < 8; i++) {
-            h ^= static_cast<unsigned char>(v >> (8 * i));
-            h *= 1099511628211ull;
-        }
-    };
-    mix(players);
-    for (int w = 0; w < MAXWIZ; w++) {
-        mix(wizx[w]);
-        mix(wizy[w]);
-        mix(wizatt[w]);
-        mix(wizdef[w]);
-        mix(gone[w]);
-    }
-    mix(turn);
-    mix(done);
-    mix(moving);
-    mix(handovers);
-    mix(fightadd1);
-    mix(fightadd2);
-    return h;
-}
 
 void resetnetwork()
 {
     netrole = ALONE;
-    std::fill(elsewhere, elsewhere + MAXWIZ, 0);
     awaited = 0;
     started = 0;
     settled = 0;
@@ -420,7 +429,8 @@ void resetnetwork()
         mc.wizard = NOWIZ;
     }
     std::fill(hashes, hashes + HASHES, 0ull);
-    std::fill(hashturns, hashturns + HASHES, -1);
+    std::fill(hashturns, hashturns + HASHES, -1L);
+    logread = 0;
     inboxfrom = inboxto = 0;
     proposing = false;
 }
@@ -430,14 +440,22 @@ void hostgame(unsigned remotes)
     netrole = HOSTING;
     awaited = remotes;
     for (int w = 0; w < MAXWIZ; w++)
-        elsewhere[w] = static_cast<int>((remotes >> w) & 1);
+        outside[w] = static_cast<int>((remotes >> w) & 1);
+    outsidemove = proposal;
     started = awaited == 0 ? 1 : 0;
 }
 
-void joingame() { netrole = JOINING; }
+void joingame()
+{
+    netrole = JOINING;
+    std::fill(outside, outside + MAXWIZ, 1);
+    outsidemove = fromhost;
+    onkeymove = propose;
+}
 
 void netservice()
 {
+    sendplayed();
     NetNews news;
     while (netpoll(news)) {
         if (netrole == HOSTING)
@@ -450,56 +468,6 @@ void netservice()
     for (int n = 0; n < NETMACHINES; n++)
         if (machines[n].connected && !machines[n].greeted && Clock::now() - machines[n].since > HELLOWAIT)
             refuse(n, "it sent no hello");
-}
-
-int networkkey(int person)
-{
-    int move = movekind(person);
-    // During another machine's turn, or the computer's, the keys that move a
-    // wizard are dropped; the view keys stay this machine's own. An S that
-    // begins no walk does nothing, here as alone.
-    if (person == keycode::S && move < 0)
-        person = 0;
-    if (move >= 0 && !mine(turn)) {
-        person = 0;
-        move = -1;
-    }
-    if (netrole == HOSTING) {
-        if (computerturn()) {
-            person = computerkey(person);
-            move = person == keycode::S ? 0 : movekind(person);
-        } else if (elsewhere[turn] == 1 && move < 0) {
-            move = proposal();
-        }
-        if (move < 0)
-            return person;
-        Message m{};
-        m.kind = MOVED;
-        m.number = ++movesplayed;
-        m.move = move;
-        send(NETALL, m);
-        return MOVEKEYS[move];
-    }
-    if (move >= 0) {
-        // One move at a time: the next is made in the state the last one left.
-        if (!proposing) {
-            Message m{};
-            m.kind = PROPOSED;
-            m.number = static_cast<unsigned>(handovers);
-            m.move = move;
-            send(0, m);
-            proposing = true;
-        }
-        person = 0;
-    }
-    if (inboxfrom == inboxto)
-        return person;
-    const int next = inbox[inboxfrom++ % INBOX];
-    movesplayed++;
-    proposing = false;
-    if (!legalmove(next))
-        differs(static_cast<unsigned>(handovers));
-    return MOVEKEYS[next];
 }
 
 void awaitsettings()
@@ -523,21 +491,6 @@ void awaitplayers()
         waitkeys();
     }
     sayawaited();
-}
-
-void handedover()
-{
-    const unsigned long long h = statehash();
-    if (netrole == HOSTING) {
-        hashes[handovers % HASHES] = h;
-        hashturns[handovers % HASHES] = handovers;
-        return;
-    }
-    Message m{};
-    m.kind = HASHED;
-    m.number = static_cast<unsigned>(handovers);
-    m.hash = h;
-    send(0, m);
 }
 
 void netend() { netclose(); }

@@ -4,6 +4,8 @@
 
 #include "view/view.h"
 
+#include <cstdint>
+
 // ---- Control ---------------------------------------------------------------
 
 constexpr float MINZOOM = 30;    // the zoom keys stop here; below 0 the board turns over
@@ -30,17 +32,72 @@ inline int handovers;            // turns handed over so far, the first included
 inline int computer[MAXWIZ];     // 1 for each wizard the computer plays
 inline int pace;                 // frames from one of the computer's keys to the next
 
-// ---- Moves: what travels between machines ------------------------------------
+// ---- Moves: the game's own, whoever makes them ------------------------------
+//
+// Every change to the game goes through playmove: the keyboard's keys through
+// the key map (keymove), the computer's keys the same way, and the moves of an
+// outside source (a record played back, a remote player) as they come. The
+// view keys are the watcher's own and never moves.
 
-// The moves, by number: begin the walk, a step in each of the eight
-// directions, and Tab, which ends a walk or passes the turn. Each is played
-// as the key that makes it.
-constexpr int MOVEKINDS = 10;
-constexpr int MOVEKEYS[MOVEKINDS] = {keycode::S, keycode::Q, keycode::W, keycode::E, keycode::A,
-                                     keycode::D, keycode::Z, keycode::X, keycode::C, keycode::TAB};
-int movekind(int key);           // the move a key makes in this state, or -1 for a view key
-bool legalmove(int move);        // whether the move may be played in this state
-unsigned long long statehash();  // FNV-1a over every value that decides the game
+enum MoveKind : int {
+    NOMOVE,                      // nothing this frame
+    BEGIN,                       // the wizard whose turn it is begins its walk
+    STEP,                        // one step of the walk, in one of the eight ways
+    END,                         // the walk ends before its allowance
+    PASS,                        // the turn passes without a walk
+};
+
+struct Move {
+    MoveKind kind;
+    int way;                     // for STEP: an index of WAYTABLE
+};
+
+// The eight ways a step goes on the board, each with the key that takes it:
+// north is up the board (y grows), east to the right (x grows). A diagonal
+// moves along y first, then x, each half on its own.
+struct Way {
+    const char* name;            // as a record writes it
+    int key;
+    int dx, dy;                  // -1, 0 or 1
+};
+constexpr int WAYS = 8;
+constexpr Way WAYTABLE[WAYS] = {
+    {"n", keycode::W, 0, 1},   {"ne", keycode::E, 1, 1},  {"e", keycode::D, 1, 0},
+    {"se", keycode::C, 1, -1}, {"s", keycode::X, 0, -1},  {"sw", keycode::Z, -1, -1},
+    {"w", keycode::A, -1, 0},  {"nw", keycode::Q, -1, 1},
+};
+
+// What reads the dice's seed: the set-up, a fight, the victory screen.
+enum SeedKind : int { SETUPSEED, FIGHTSEED, VICTORYSEED };
+
+// The log of what was played, oldest first: moves, seeds read and hand-overs,
+// each hand-over with the state's hash. A ring: readers keep their own count
+// and must read within PLAYEDRING entries of the newest.
+enum PlayedKind : int { PLAYEDMOVE, PLAYEDSEED, PLAYEDTURN };
+struct Played {
+    PlayedKind kind;
+    Move move;                   // PLAYEDMOVE
+    SeedKind seedkind;           // PLAYEDSEED
+    long value;                  // PLAYEDSEED: the seed; PLAYEDTURN: turns finished
+    std::uint64_t hash;          // PLAYEDTURN: statehash() once the turn has passed
+};
+constexpr long PLAYEDRING = 4096;
+inline Played played[PLAYEDRING];
+inline long playedcount;         // entries logged since the game began
+
+inline int outside[MAXWIZ];      // 1 for each wizard whose moves come from outside
+inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are dropped
+// The next move of an outside wizard, NOMOVE while none has come; asked once a
+// frame in that wizard's turn when the watcher's key did not act.
+inline Move (*outsidemove)();
+// The seed a reseed takes, given the one the clock (or --seed) read; when
+// set, it may put another in its place, as a record played back does.
+inline long (*outsideseed)(SeedKind kind, long read);
+// Called after every hand-over has been logged.
+inline void (*onturn)();
+// Given a move the watcher's keys made in an outside wizard's turn, which is
+// not played here: a joiner sends its own wizard's to the host.
+inline void (*onkeymove)(Move m);
 
 // ---- Messages between machines ---------------------------------------------
 
@@ -69,7 +126,7 @@ struct Message {
     unsigned seed;               // SETTINGS
     int wizard;                  // SETTINGS, LEFT
     unsigned number;             // PROPOSED, HASHED, DIFFERS: a hand-over; MOVED: the move's number
-    int move;                    // PROPOSED, MOVED
+    Move move;                   // PROPOSED, MOVED
     unsigned long long hash;     // HASHED
 };
 
@@ -84,7 +141,6 @@ bool decode(const unsigned char* data, std::size_t size, Message& m);
 enum Role { ALONE, HOSTING, JOINING };
 
 inline int netrole;              // ALONE unless this machine hosts or joins
-inline int elsewhere[MAXWIZ];    // 1 for each wizard whose moves come from another machine
 inline unsigned awaited;         // the remote wizards still without a player
 inline int started;              // 1 once every machine plays
 inline int settled;              // joiner: 1 once the host's settings came
@@ -92,14 +148,11 @@ inline Message hostsettings;     // the settings the host sends: on a joiner, as
 inline unsigned movesplayed;     // moves numbered by the host, or played from it
 
 void resetnetwork();             // this part's variables back to their values at load
-void hostgame(unsigned remotes); // the remote wizards awaited, the machines heard
-void joingame();                 // the host heard, the hello sent at connect
+void hostgame(unsigned remotes); // the remote wizards awaited and fed from their machines
+void joingame();                 // every wizard fed from the host, this one's keys proposed to it
 void netservice();               // every machine's messages handled; once a frame and in waits
-int networkkey(int person);      // the key that acts: the person's, a computer's or another
-                                 // machine's move, each sent on as the host numbers it
 void awaitsettings();            // joiner: frames until the host's settings, or Escape
 void awaitplayers();             // the opening board until every wizard has its player, or Escape
-void handedover();               // after a hand-over: its hash sent or kept for comparing
 void netend();                   // the others told, the connections closed
 
 // ---- Camera glides ---------------------------------------------------------
@@ -120,8 +173,7 @@ void right();                    // D: turn right, cursor or wizard one square r
 void centre();                   // with the action camera, the view pans onto the current wizard
 void find();                     // with the action camera, a glide to the current wizard
 void changeview();               // F1's animation: the action camera switched on or off
-void move();                     // S: the current wizard's movement phase, from its square
-void walk();                     // the movement phase itself, wherever the cursor stands
+void move();                     // the BEGIN move: the current wizard's movement phase
 void collision_detect();         // a fight when the current wizard stands on a living one
 void collision();                // the fight with playhit: rolls, wound or death, victory
 void death();                    // playhit's death animation with its climbing tones
@@ -133,3 +185,15 @@ int computerkey(int person);     // the key that acts in the computer's turn, gi
                                  // person's last (0 for none): the person's if it only looks
                                  // or quits, else the computer's when due, else 0
 void resetcomputer();            // the computer's plan and pace back to their values at load
+
+Move keymove(int key);           // the move a key makes now, NOMOVE for a view key or none
+bool legalmove(Move m);          // whether m can be played now by the wizard whose turn it is
+void playmove(Move m);           // m logged and played, if it is legal
+void stepways(int way);          // the direction handlers of one way, in its order
+bool outsideturn();              // whether the wizard whose turn it is is fed from outside
+void reseed(SeedKind kind);      // the dice seeded from the clock, or from outside, and logged
+void loghandover();              // the turn just passed logged with the hash, then onturn
+const Played& playedat(long n);  // log entry n, 0 the first of the game
+std::uint64_t statehash();       // 64-bit FNV-1a over every value that decides the game
+bool gamewon();                  // one wizard is left
+void resetmoves();               // the log, the outside sources and the hooks back to none

@@ -15,10 +15,9 @@ void change_turn()
     } while (gone[i] != 0);
     turn = i;
     handovers++;
-    if (netrole != ALONE)
-        handedover();
     curx = wizx[i];
     cury = wizy[i];
+    loghandover();
     if (i != before)
         find();
 }
@@ -40,5 +39,6 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resetmoves();
     resetnetwork();
 }

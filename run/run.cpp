@@ -72,10 +72,8 @@ const char* opennetwork()
 void takesettings()
 {
     wantplayers = hostsettings.players;
-    for (int w = 0; w < MAXWIZ; w++) {
+    for (int w = 0; w < MAXWIZ; w++)
         computer[w] = static_cast<int>((hostsettings.computers >> w) & 1);
-        elsewhere[w] = w == hostsettings.wizard ? 0 : 1;
-    }
     seeded = 1;
     seed = hostsettings.seed;
     reseeds = 0;

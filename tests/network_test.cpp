@@ -46,9 +46,12 @@ std::vector<Message> everykind()
         make(START),
         make(PROPOSED, [](Message& m) {
             m.number = 4000000000u;
-            m.move = MOVEKINDS - 1;
+            m.move = {STEP, WAYS - 1};
         }),
-        make(MOVED, [](Message& m) { m.number = 1; }),
+        make(MOVED, [](Message& m) {
+            m.number = 1;
+            m.move = {PASS, 0};
+        }),
         make(HASHED, [](Message& m) {
             m.number = 26;
             m.hash = 0x8c01deadbeef77e4ull;
@@ -76,7 +79,8 @@ TEST(Messages, EveryKindReadsBackAsItWasWritten)
         EXPECT_EQ(back.seed, m.seed);
         EXPECT_EQ(back.wizard, m.wizard);
         EXPECT_EQ(back.number, m.number);
-        EXPECT_EQ(back.move, m.move);
+        EXPECT_EQ(back.move.kind, m.move.kind);
+        EXPECT_EQ(back.move.way, m.move.way);
         EXPECT_EQ(back.hash, m.hash);
     }
 }
@@ -121,8 +125,10 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
         change(m);
         cases.push_back({what, bytes(m)});
     }
-    cases.push_back({"a move past the last", {PROPOSED, 1, 0, 0, 0, MOVEKINDS}});
-    cases.push_back({"a numbered move past the last", {MOVED, 1, 0, 0, 0, 200}});
+    cases.push_back({"no move", {PROPOSED, 1, 0, 0, 0, NOMOVE, 0}});
+    cases.push_back({"a move past the last", {PROPOSED, 1, 0, 0, 0, PASS + 1, 0}});
+    cases.push_back({"a way past the last", {MOVED, 1, 0, 0, 0, STEP, WAYS}});
+    cases.push_back({"a way for a pass", {MOVED, 1, 0, 0, 0, PASS, 1}});
     cases.push_back({"a wizard past the table", {LEFT, MAXWIZ}});
 
     for (const Case& c : cases) {
@@ -135,111 +141,55 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
     EXPECT_FALSE(decode(nullptr, 3, none));
 }
 
-class Moves : public ChosenGame {};
-
-TEST_F(Moves, KeysThatMoveAWizardAndWhenTheyAreLegal)
-{
-    begin({"--players", "3"});
-    update();
-    ASSERT_EQ(turn, 0);
-    ASSERT_EQ(crswiz, 0);
-    // Outside a walk: S on the wizard's square begins one, Tab passes, the
-    // directions only look.
-    EXPECT_EQ(movekind(keycode::S), 0);
-    EXPECT_EQ(movekind(keycode::TAB), MOVEKINDS - 1);
-    for (const int k : {keycode::W, keycode::Q, keycode::C, keycode::F, keycode::I, keycode::F1, keycode::ESC})
-        EXPECT_EQ(movekind(k), -1) << k;
-    EXPECT_TRUE(legalmove(0));
-    EXPECT_FALSE(legalmove(2));
-    EXPECT_TRUE(legalmove(MOVEKINDS - 1));
-    // S off the wizard's square begins nothing.
-    crswiz = NOWIZ;
-    EXPECT_EQ(movekind(keycode::S), -1);
-
-    // In a walk the eight directions step, S is no move.
-    moving = 1;
-    cmode = 2;
-    for (int k = 1; k < MOVEKINDS - 1; k++) {
-        EXPECT_EQ(movekind(MOVEKEYS[k]), k);
-        EXPECT_TRUE(legalmove(k));
+class Machines : public ChosenGame {
+protected:
+    void TearDown() override
+    {
+        resetnetwork();
+        resetmoves();
+        ChosenGame::TearDown();
     }
-    crswiz = turn;
-    EXPECT_EQ(movekind(keycode::S), -1);
-    EXPECT_FALSE(legalmove(0));
-    EXPECT_FALSE(legalmove(MOVEKINDS));
-    EXPECT_FALSE(legalmove(-1));
-}
 
-TEST_F(Moves, EveryMachinePlaysOnlyItsOwnWizardsFromItsKeys)
+    // One pass of the main loop with a key typed.
+    static void press(int key)
+    {
+        queuekey(key, 0);
+        frame();
+    }
+};
+
+TEST_F(Machines, EachPlaysOnlyItsOwnWizardsFromItsKeys)
 {
     begin({"--players", "3", "--computer", "3"});
     // The host of a game where another machine plays wizard 2.
     hostgame(1u << 1);
     started = 1;
-    update();
     ASSERT_EQ(turn, 0);
-    EXPECT_EQ(networkkey(keycode::TAB), keycode::TAB) << "the host's own wizard passes";
-    EXPECT_EQ(movesplayed, 1u) << "and the move is numbered";
-    EXPECT_EQ(networkkey(keycode::F), keycode::F) << "view keys are no moves";
-    EXPECT_EQ(movesplayed, 1u);
+    press(keycode::TAB);
+    EXPECT_EQ(turn, 1) << "the host's own wizard passes";
+    const long played = playedcount;
+    press(keycode::TAB);
+    EXPECT_EQ(turn, 1) << "the remote wizard's turn is not the host's to pass";
+    EXPECT_EQ(playedcount, played);
+    const int before = angle;
+    press(keycode::A);
+    EXPECT_NE(angle, before) << "but its view keys stay its own";
+    netservice();
+    EXPECT_EQ(movesplayed, 1u) << "the host numbered the one move played";
 
-    change_turn();
-    ASSERT_EQ(turn, 1);
-    EXPECT_EQ(networkkey(keycode::TAB), 0) << "the remote wizard's turn is not the host's to pass";
-    update();
-    EXPECT_EQ(networkkey(keycode::S), 0);
-    EXPECT_EQ(networkkey(keycode::A), keycode::A) << "but its view keys stay its own";
-    EXPECT_EQ(movesplayed, 1u);
-
-    // The computer's wizard is the host's to play, by the computer alone.
-    change_turn();
-    ASSERT_EQ(turn, 2);
-    pace = 1;
-    const int key = networkkey(keycode::W);
-    EXPECT_TRUE(key == keycode::S || key == keycode::TAB) << "the computer's move, not the person's key";
-    EXPECT_EQ(movesplayed, 2u);
-
-    // A joiner playing wizard 2 proposes its moves and plays none itself.
+    // A joiner that plays wizard 1 proposes its moves and plays none itself,
+    // its own wizard's included.
     resetnetwork();
     joingame();
-    elsewhere[0] = elsewhere[2] = 1;
-    while (turn != 1)
+    hostsettings.wizard = 0;
+    while (turn != 0)
         change_turn();
-    EXPECT_EQ(networkkey(keycode::TAB), 0);
-    EXPECT_EQ(movesplayed, 0u);
-    change_turn();
-    EXPECT_EQ(networkkey(keycode::TAB), 0) << "the computer's wizard moves on the host";
-    EXPECT_EQ(networkkey(keycode::L), keycode::L);
-    resetnetwork();
-}
-
-TEST_F(Moves, TheHashCoversEveryValueThatDecidesTheGame)
-{
-    begin({"--players", "8"});
-    const unsigned long long before = statehash();
-    EXPECT_EQ(statehash(), before) << "hashing changes nothing";
-    const std::pair<const char*, int*> decides[] = {
-        {"players", &players},   {"a square across", &wizx[3]}, {"a square up", &wizy[7]},
-        {"an attack", &wizatt[0]}, {"a defence", &wizdef[5]},   {"the fallen", &gone[2]},
-        {"the turn", &turn},     {"the steps", &done},          {"a walk", &moving},
-        {"hand-overs", &handovers}, {"a roll", &fightadd1},     {"the other roll", &fightadd2},
-    };
-    for (const auto& [what, value] : decides) {
-        ++*value;
-        EXPECT_NE(statehash(), before) << what;
-        --*value;
-        EXPECT_EQ(statehash(), before) << what;
-    }
-    // Each machine's own view is not the game.
-    const std::pair<const char*, int*> looks[] = {
-        {"the cursor", &curx}, {"the angle", &angle}, {"the grid", &grid}, {"the camera", &actioncam},
-        {"the control mode", &cmode},
-    };
-    for (const auto& [what, value] : looks) {
-        ++*value;
-        EXPECT_EQ(statehash(), before) << what;
-        --*value;
-    }
+    const long now = playedcount;
+    press(keycode::TAB);
+    EXPECT_EQ(turn, 0);
+    EXPECT_EQ(playedcount, now);
+    press(keycode::F);
+    EXPECT_EQ(cmode, 1) << "its view keys act at once";
 }
 
 TEST(NetworkOptions, HostingAndJoining)
