@@ -162,7 +162,9 @@ constexpr int NETMACHINES = 7;   // the most machines a host serves, one for eac
 constexpr int NETALL = -1;       // netsend to every machine
 constexpr int NETTIMEOUTMS = 10000; // a machine silent this long is lost
 constexpr int NETGOODBYEMS = 300;   // netclose waits at most this long for the goodbyes
-constexpr std::size_t NETMESSAGELIMIT = 512; // the largest message taken from another machine
+// The largest message ENet gathers from another machine; the game's own
+// bound is far smaller, and a message between the two is seen and refused.
+constexpr std::size_t NETMESSAGELIMIT = 64 * 1024;
 
 enum class NetEvent { NONE, CONNECTED, MESSAGE, LOST };
 // One event: which machine, by number (a joiner's host is 0), and for a
@@ -182,7 +184,7 @@ const char* netjoin(const char* address, int port);
 bool netopen();                  // hosting or joining
 bool netpoll(NetNews& news);     // the next event, without waiting; false when there is none
 void netsend(int machine, const void* data, std::size_t size); // reliable and in order, or NETALL
-void netdrop(int machine);       // that machine cut off at once
+void netdrop(int machine);       // that machine cut off: what was sent to it goes, nothing more is taken
 void netclose();                 // the goodbyes said, every connection closed
 std::size_t netsent();           // bytes this machine has sent, ENet's own included
 

@@ -40,7 +40,7 @@ ENetHost* makehost(const ENetAddress* address, int machines)
     // A message above the bound is refused by ENet itself while it arrives,
     // before any of it is gathered; the game's own check is then a second line.
     host->maximumPacketSize = NETMESSAGELIMIT;
-    host->maximumWaitingData = 64 * NETMESSAGELIMIT;
+    host->maximumWaitingData = 4 * NETMESSAGELIMIT;
     return host;
 }
 
@@ -176,7 +176,9 @@ void netdrop(int machine)
 {
     if (!me || machine < 0 || machine >= NETMACHINES || !peers[machine])
         return;
-    enet_peer_disconnect_now(peers[machine], 0);
+    // What was sent to it still goes, a refusal's reason last; nothing more
+    // from it is taken.
+    enet_peer_disconnect_later(peers[machine], 0);
     peers[machine] = nullptr;
 }
 

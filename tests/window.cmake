@@ -26,6 +26,19 @@ set_target_properties(wizwmicon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
 target_compile_options(wizwmicon PRIVATE -fno-sanitize=all)
 target_link_options(wizwmicon PRIVATE -fno-sanitize=all)
 
+# The network scenarios' other machines: one that speaks the protocol, or
+# breaks it, as told (harness/netpeer.cpp), and dice that part from the
+# others' at the first fight, preloaded into one game (harness/skewdice.cpp).
+add_executable(wiznetpeer ${CMAKE_CURRENT_SOURCE_DIR}/harness/netpeer.cpp)
+target_link_libraries(wiznetpeer PRIVATE wizcore)
+set_target_properties(wiznetpeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_library(wizskewdice SHARED ${CMAKE_CURRENT_SOURCE_DIR}/harness/skewdice.cpp)
+set_target_properties(wizskewdice PROPERTIES
+  OUTPUT_NAME wizskewdice LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(wizskewdice PRIVATE -fno-sanitize=all)
+target_link_options(wizskewdice PRIVATE -fno-sanitize=all)
+target_link_libraries(wizskewdice PRIVATE ${CMAKE_DL_LIBS})
+
 if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
 
