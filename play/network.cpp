@@ -75,14 +75,14 @@ void say(const char* text, int frames)
     std::exit(1);
 }
 
+// Every machine stops at a difference: the host tells the joiners, a joiner
+// that finds one tells the host, which tells the others.
 [[noreturn]] void differs(unsigned handover)
 {
-    if (netrole == HOSTING) {
-        Message m{};
-        m.kind = DIFFERS;
-        m.number = handover;
-        send(NETALL, m);
-    }
+    Message m{};
+    m.kind = DIFFERS;
+    m.number = handover;
+    send(netrole == HOSTING ? NETALL : 0, m);
     char line[80];
     std::snprintf(line, sizeof line, "this game differs from the host's at turn %u", handover);
     fail(line);

@@ -91,6 +91,23 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
 
+  # Play across machines (harness/net_test.py): games on 127.0.0.1, each
+  # machine in a window of its own, one through a proxy that delays, drops,
+  # duplicates and reorders, and machines that break the protocol.
+  function(wiz_net_test name case)
+    add_test(NAME window.net.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.net.${name} PROPERTIES TIMEOUT 300 LABELS window)
+  endfunction()
+
+  wiz_net_test(a_key_moves_the_wizard_on_both TwoMachines.test_a_key_on_one_moves_the_wizard_on_both)
+  wiz_net_test(a_killed_joiner_is_played_to_the_end TwoMachines.test_a_joiner_killed_in_its_walk_is_played_to_the_end)
+  wiz_net_test(a_lost_host_ends_the_joiner TwoMachines.test_a_lost_host_ends_the_joiner)
+  wiz_net_test(a_difference_is_reported_at_its_turn TwoMachines.test_a_state_changed_on_one_machine_is_reported_at_its_turn)
+  wiz_net_test(a_bad_network BadNetwork)
+  wiz_net_test(bad_machines_are_dropped Hostile.test_each_bad_machine_is_dropped_and_the_game_goes_on)
+  wiz_net_test(another_version_of_host Hostile.test_a_host_of_another_version_is_refused_with_both_named)
+
   # Mended faults of play and sound (harness/mends_test.py): F1 off at the zoom
   # floor, a key in the last death before the victory screen, and what the
   # terminal gets about sound with and without a device.

@@ -1,0 +1,245 @@
+"""Play across machines: several games on 127.0.0.1, each a machine in a
+window on a private display of its own, and the build's wiznetpeer as a
+machine that breaks the protocol.
+
+Seed 5 with two wizards, the first the computer's, ends in about ten
+hand-overs when the second only passes; it is the game of most scenarios here.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, main, wait_until
+from play_test import CAPTIONS, await_picture, press, shows, turn_shown, victory_shown
+from udpproxy import Proxy, free_udp_port
+
+NOTICE_AT = (5, 299)         # where the line about the other machines is drawn
+LOST_HOST = "wizboard: the host was lost\n"
+DIFFERS = re.compile(r"wizboard: this game differs from the host's at turn (\d+)\n")
+
+
+def wizboard(*options, display, env=None):
+    return Game(build_dir(), display=display, env=env,
+                command=[os.path.join(build_dir(), "wizboard"), *options])
+
+
+def notice_shown(shot, text):
+    return shows(shot, [(text, NOTICE_AT[0], NOTICE_AT[1])], COLOUR["YELLOW"])
+
+
+def window_pixels(shot):
+    """The window's picture alone, for comparing two machines' windows."""
+    (x0, y0), width = shot.origin, shot.width
+    return b"".join(bytes(shot.data[3 * ((y0 + y) * width + x0):3 * ((y0 + y) * width + x0 + 640)])
+                    for y in range(480))
+
+
+def netpeer(*steps, timeout=30):
+    """wiznetpeer run to its end: (status, what it printed)."""
+    run = subprocess.run([os.path.join(build_dir(), "wiznetpeer"), *map(str, steps)],
+                         capture_output=True, text=True, timeout=timeout)
+    return run.returncode, run.stdout
+
+
+def pass_until(game, over, timeout=180):
+    """Tab typed into game every half second, which passes its wizard's turn
+    and is dropped in the others' turns, until over() holds."""
+    end = time.monotonic() + timeout
+    while not over():
+        if time.monotonic() > end:
+            raise AssertionError("the game did not end within %ds" % timeout)
+        if game.running():
+            game.keys("Tab", pause=0)
+        time.sleep(0.5)
+
+
+class TwoMachines(unittest.TestCase):
+
+    def test_a_key_on_one_moves_the_wizard_on_both(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "2", "--remote", "2", "--seed", "3",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
+                          "the host's waiting board")
+            with wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0 and not notice_shown(
+                        s, "Waiting for Kib's player"), "the game's start")
+                # Orrin is the host's: its Tab passes the turn on both.
+                self.assertEqual(turn_shown(joiner.settled()), 0)
+                press(host, "Tab")
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 1, "Kib's turn")
+                # Kib is the joiner's: the host's keys cannot move it.
+                before = host.settled()
+                host.keys("s", "Tab", pause=0.3)
+                self.assertEqual(window_pixels(host.settled()), window_pixels(before))
+
+                press(joiner, "s")
+                for g in (host, joiner):
+                    await_picture(g, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
+                                  "Kib's walk")
+                walked = window_pixels(joiner.settled())
+                press(joiner, "w")
+                moved = joiner.settled()
+                self.assertNotEqual(window_pixels(moved), walked)
+                await_picture(host, lambda s: window_pixels(s) == window_pixels(moved),
+                              "the joiner's picture on the host", timeout=10)
+
+                joiner.keys("Escape")
+                self.assertEqual(joiner.finish(), (0, ESC_LINE, joiner.finish().err))
+            await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                          "the line about the joiner's going", timeout=15)
+            host.keys("Escape")
+            result = host.finish()
+            self.assertEqual(result.status, 0)
+            self.assertNotIn("dropped", result.err)
+
+    def test_a_joiner_killed_in_its_walk_is_played_to_the_end(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+            host.window()
+            joiner.window()
+            await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn", timeout=60)
+            press(joiner, "s")
+            await_picture(host, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
+                          "Kib's walk on the host")
+            os.killpg(joiner.proc.pid, signal.SIGKILL)
+            # ENet gives up on a silent machine after 10 s.
+            await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                          "the line about the joiner's going", timeout=20)
+            await_picture(host, victory_shown, "the victory screen", timeout=120)
+            host.keys("Escape")
+            result = host.finish()
+            self.assertEqual(result.status, 0)
+            self.assertIn(ESC_LINE, result.out)
+
+    def test_a_lost_host_ends_the_joiner(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+            host.window()
+            joiner.window()
+            await_picture(joiner, lambda s: turn_shown(s) == 0, "the game's start")
+            os.killpg(host.proc.pid, signal.SIGKILL)
+            result = joiner.finish(timeout=20)
+            self.assertEqual(result.status, 1)
+            self.assertTrue(result.err.endswith(LOST_HOST), result.err)
+
+    def test_a_state_changed_on_one_machine_is_reported_at_its_turn(self):
+        # Three wizards, so that the first fight, where the joiner's dice
+        # part, cannot end the game, which would leave the dice out of the hash.
+        port = free_udp_port()
+        skewed = {"LD_PRELOAD": os.path.join(build_dir(), "libwizskewdice.so")}
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--computer", "1,3", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj, env=skewed) as joiner:
+            host.window()
+            joiner.window()
+            pass_until(joiner, lambda: not (joiner.running() or host.running()))
+            said = {}
+            for name, g in (("host", host), ("joiner", joiner)):
+                result = g.finish()
+                self.assertEqual(result.status, 1, (name, result))
+                found = DIFFERS.search(result.err)
+                self.assertIsNotNone(found, (name, result.err))
+                said[name] = int(found.group(1))
+            # The set-up's turn matched: the dice part at the first fight.
+            self.assertGreaterEqual(said["host"], 1)
+            self.assertEqual(said["joiner"], said["host"])
+
+
+class BadNetwork(unittest.TestCase):
+
+    def test_the_same_game_through_delay_loss_duplicates_and_reordering(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                Proxy(port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1) as proxy, \
+                wizboard("--join", "127.0.0.1:%d" % proxy.port, display=xj) as joiner:
+            host.window()
+            joiner.window()
+            # The joiner is behind the host: its victory screen comes last.
+            # A Tab may end it as soon as it shows.
+            pass_until(joiner, lambda: not joiner.running() or victory_shown(joiner.shot()))
+            await_picture(host, victory_shown, "the victory screen on the host", timeout=10)
+            for g in (joiner, host):
+                if g.running():
+                    g.keys("Escape")
+                result = g.finish()
+                self.assertEqual(result.status, 0, result)
+                self.assertNotIn("differs", result.err)
+            self.assertGreater(proxy.counts["dropped"], 0)
+            self.assertGreater(proxy.counts["duplicated"], 0)
+
+
+class Hostile(unittest.TestCase):
+
+    def test_each_bad_machine_is_dropped_and_the_game_goes_on(self):
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        cases = [
+            (["raw", "0102"], "something that is not the protocol"),
+            (["junk", 600], "a message over the size bound"),
+            (["hello", 1, "propose", 0, 4, 0], "a move out of turn"),
+            (["hello", 1, "flood", 300], "a flood of messages"),
+            ([], "it sent no hello"),
+        ]
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--computer", "1", "--remote", "2,3", "--seed", "5",
+                         "--host", at, display=xh) as host:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"), "the waiting board")
+            for steps, why in cases:
+                with self.subTest(steps=steps):
+                    status, said = netpeer("join", at, *steps, "untillost", 10000)
+                    self.assertEqual(status, 0, said)
+                    wait_until(lambda: "dropped: " + why in host._read(host._err), 5, why)
+            status, said = netpeer("join", at, "hello", 99, "untillost", 5000)
+            self.assertIn("message 2 version=1", said, "the refusal names the host's version")
+            wait_until(lambda: "it speaks protocol version 99, this game 1" in host._read(host._err), 5,
+                       "the host's line on the refused version")
+            self.assertTrue(host.running())
+
+            # Kib is still free: a real joiner takes it, and every machine
+            # waits for Quill's.
+            with wizboard("--join", at, display=xj) as joiner:
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: notice_shown(s, "Waiting for Quill's player"),
+                                  "the wait for the last player")
+                joiner.keys("Escape")
+                self.assertEqual(joiner.finish().status, 0)
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
+    def test_a_host_of_another_version_is_refused_with_both_named(self):
+        port = free_udp_port()
+        peer = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "host", str(port),
+                                 "refuse", "2", "wait", "3000"], stdout=subprocess.DEVNULL)
+        try:
+            with VirtualDisplay() as xj, wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+                result = joiner.finish(timeout=20)
+                self.assertEqual(result.status, 1)
+                self.assertIn("wizboard: the host speaks protocol version 2, this game 1\n", result.err)
+        finally:
+            peer.kill()
+            peer.wait()
+
+
+if __name__ == "__main__":
+    main()
