@@ -72,8 +72,11 @@ class TwoMachines(unittest.TestCase):
                 for g in (host, joiner):
                     await_picture(g, lambda s: turn_shown(s) == 0 and not notice_shown(
                         s, "Waiting for Kib's player"), "the game's start")
-                # Orrin is the host's: its Tab passes the turn on both.
+                # Orrin is the host's: its Tab passes the turn on both, and
+                # the joiner's own Tab in Orrin's turn goes nowhere.
                 self.assertEqual(turn_shown(joiner.settled()), 0)
+                joiner.keys("Tab", pause=0.3)
+                self.assertEqual(turn_shown(host.settled()), 0)
                 press(host, "Tab")
                 for g in (host, joiner):
                     await_picture(g, lambda s: turn_shown(s) == 1, "Kib's turn")
@@ -226,6 +229,40 @@ class Hostile(unittest.TestCase):
                 self.assertEqual(joiner.finish().status, 0)
             host.keys("Escape")
             self.assertEqual(host.finish().status, 0)
+
+    def test_a_move_out_of_turn_or_not_legal_is_dropped_in_play(self):
+        # Orrin is the host's, Kib the peer's. A move for Orrin's turn is out
+        # of turn; in Kib's turn a move for the hand-over just past is the
+        # honest race and goes unanswered, but a step outside a walk is no
+        # legal move. Either way the computer goes on with Kib.
+        cases = [
+            ([], ["hello", 1, "wait", 1000, "propose", 1, 4, 0], "a move out of turn"),
+            (["Tab"], ["hello", 1, "moves", 1, 20000, "propose", 1, 4, 0, "wait", 500, "propose", 2, 2, 0],
+             "a move that is not legal now"),
+        ]
+        for keys, steps, why in cases:
+            with self.subTest(why=why):
+                port = free_udp_port()
+                at = "127.0.0.1:%d" % port
+                with VirtualDisplay() as xh, wizboard("--players", "2", "--remote", "2", "--seed", "5",
+                                                      "--host", at, display=xh) as host:
+                    host.window()
+                    peer = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", at,
+                                             *map(str, steps), "untillost", "10000"],
+                                            stdout=subprocess.PIPE, text=True)
+                    await_picture(host, lambda s: turn_shown(s) == 0 and not notice_shown(
+                        s, "Waiting for Kib's player"), "the game's start")
+                    if keys:
+                        host.keys(*keys)
+                    said = peer.communicate(timeout=30)[0]
+                    self.assertEqual(peer.returncode, 0, said)
+                    err = host._read(host._err)
+                    self.assertEqual(err.count("dropped"), 1, err)
+                    self.assertIn("dropped: " + why, err)
+                    await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                                  "the line about the peer's going")
+                    host.keys("Escape")
+                    self.assertEqual(host.finish().status, 0)
 
     def test_a_host_of_another_version_is_refused_with_both_named(self):
         port = free_udp_port()

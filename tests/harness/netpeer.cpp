@@ -13,6 +13,8 @@
 //   flood N          N hashes of hand-overs still to come, in one go
 //   refuse V         a host's refusal naming version V
 //   wait MS          listen for MS milliseconds
+//   moves N MS       listen until N numbered moves have come from the host;
+//                    status 3 if they have not within MS milliseconds
 //   untillost MS     listen until the other machine goes; status 3 if it has
 //                    not within MS milliseconds
 // Printed: "connected", "lost", "message KIND" with the fields that kind has,
@@ -33,6 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool lost;
+int moved;                       // numbered moves heard from the host
 
 void say(const NetNews& news)
 {
@@ -48,6 +51,7 @@ void say(const NetNews& news)
             std::printf("junk %zu\n", news.size);
             break;
         }
+        moved += m.kind == MOVED;
         std::printf("message %d version=%u players=%d computers=%u remotes=%u wizard=%d number=%u move=%d/%d\n",
                     m.kind, m.version, m.players, m.computers, m.remotes, m.wizard, m.number, m.move.kind,
                     m.move.way);
@@ -58,12 +62,13 @@ void say(const NetNews& news)
     std::fflush(stdout);
 }
 
-// Events for ms milliseconds, or until the other machine is lost.
-void listen(int ms)
+// Events for ms milliseconds, or until the other machine is lost, or until
+// `moves` numbered moves have come.
+void listen(int ms, int moves = -1)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     NetNews news;
-    while (Clock::now() < end && !lost) {
+    while (Clock::now() < end && !lost && moved != moves) {
         while (netpoll(news))
             say(news);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -157,6 +162,14 @@ int main(int argc, char** argv)
         } else if (step == "wait") {
             listen(static_cast<int>(arg(1)));
             i += 1;
+        } else if (step == "moves") {
+            listen(static_cast<int>(arg(2)), static_cast<int>(arg(1)));
+            if (moved < arg(1)) {
+                std::printf("only %d moves\n", moved);
+                netclose();
+                return 3;
+            }
+            i += 2;
         } else if (step == "untillost") {
             listen(static_cast<int>(arg(1)));
             if (!lost) {
