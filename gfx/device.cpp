@@ -234,6 +234,10 @@ void setvisualpage(int)
         sendframe();
     feedtone();
     countticks();
+    // The other machines are served on both sides of the rest: what this
+    // frame played goes out before it, what came during it is read after.
+    if (onservice)
+        onservice();
     sleepms(pacingrest(TimingVar));
     resetticks();
     answerclose();

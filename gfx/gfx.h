@@ -45,8 +45,9 @@ extern const char* graphfault;
 // from there.
 extern void (*onclosebutton)();
 
-// Called on the game thread once a frame and in every wait, so that the
-// game's other machines are heard even while it waits for a key.
+// Called on the game thread on both sides of each frame's rest and in every
+// wait, so that the game's other machines are heard even while it waits for
+// a key.
 extern void (*onservice)();
 
 // SIGINT, SIGTERM, SIGQUIT and SIGHUP ask the run to end as the close button

@@ -142,8 +142,9 @@ class TwoMachines(unittest.TestCase):
             self.assertTrue(result.err.endswith(LOST_HOST), result.err)
 
     def test_a_state_changed_on_one_machine_is_reported_at_its_turn(self):
-        # Three wizards, so that the first fight, where the joiner's dice
-        # part, cannot end the game, which would leave the dice out of the hash.
+        # Three wizards, so that the first fight, after which the joiner's
+        # dice part unseen, cannot end the game, which would leave the dice
+        # out of the hash. Only the hash can tell: the game plays on alike.
         port = free_udp_port()
         skewed = {"LD_PRELOAD": os.path.join(build_dir(), "libwizskewdice.so")}
         with VirtualDisplay() as xh, VirtualDisplay() as xj, \

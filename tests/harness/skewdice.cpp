@@ -1,16 +1,18 @@
-// A machine whose dice go their own way, for the scenario that proves a
-// difference is caught: preloaded into one game, it draws one number more
-// than asked at the first roll after the second seeding of the generator
-// (the first fight's, the first seeding being the set-up's), so that the
-// generator's state, and with it the state's hash, parts from the other
-// machines' at that fight's turn and nowhere before.
+// A machine whose dice go their own way unseen, for the scenario that proves
+// a difference is caught by the hash: preloaded into one game, it draws one
+// number more than asked just after the second roll that follows the second
+// seeding of the generator (the first fight's, the first seeding being the
+// set-up's). The fight's two rolls are the same as on every other machine,
+// so the game plays on alike, but the generator's state, which the hash
+// covers, parts from theirs until the next seeding: at that fight's turn and
+// nowhere before.
 
 #include <dlfcn.h>
 
 namespace {
 
 int seedings;
-bool skewed;
+int rolls;                       // numbers drawn since the second seeding
 
 } // namespace
 
@@ -24,9 +26,8 @@ extern "C" void srand(unsigned seed) noexcept
 extern "C" int rand() noexcept
 {
     static auto real = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
-    if (seedings >= 2 && !skewed) {
-        skewed = true;
+    const int value = real();
+    if (seedings >= 2 && ++rolls == 2)
         real();
-    }
-    return real();
+    return value;
 }

@@ -41,6 +41,7 @@ class Proxy:
         self.order = 0
         self.stopping = False
         self.counts = {"passed": 0, "dropped": 0, "duplicated": 0}
+        self.bytes = 0             # UDP payload sent on, both ways
         self.thread = threading.Thread(target=self._run, daemon=True)
 
     def __enter__(self):
@@ -91,5 +92,6 @@ class Proxy:
                 try:
                     sock.sendto(data, address)
                     self.counts["passed"] += 1
+                    self.bytes += len(data)
                 except OSError:
                     pass

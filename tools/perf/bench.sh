@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the game: wizbench on the headless page, databench for the data
 # files at start-up, wizcomputer's games between strategies, then
-# tools/perf/perf.py in a real window on its own Xvfb.
+# tools/perf/perf.py in a real window on its own Xvfb, and tools/perf/netperf.py
+# for two machines on loopback.
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -30,3 +31,5 @@ echo
 (cd "$build" && ./tests/wizcomputer --games 1500)
 echo
 python3 "$root/tools/perf/perf.py" --build "$build"
+echo
+python3 "$root/tools/perf/netperf.py" --build "$build"
