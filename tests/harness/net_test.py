@@ -166,6 +166,42 @@ class TwoMachines(unittest.TestCase):
             self.assertEqual(said["joiner"], said["host"])
 
 
+class ThreeMachines(unittest.TestCase):
+
+    def test_computers_and_persons_play_to_the_victory_screen(self):
+        # The host plays Orrin and Quill by the computer, the joiners Kib and
+        # Odo Fustwick, in the order they join, and pass their turns.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        with VirtualDisplay() as xh, VirtualDisplay() as x1, VirtualDisplay() as x2, \
+                wizboard("--players", "4", "--computer", "1,3", "--remote", "2,4", "--seed", "5",
+                         "--host", at, display=xh) as host:
+            host.window()
+            with wizboard("--join", at, display=x1) as kib:
+                kib.window()
+                await_picture(kib, lambda s: notice_shown(s, "Waiting for Odo Fustwick's player"),
+                              "the wait for the second joiner")
+                with wizboard("--join", at, display=x2) as odo:
+                    odo.window()
+                    machines = (host, kib, odo)
+                    end = time.monotonic() + 240
+                    # A key ends a victory screen: none goes to a machine on it.
+                    while True:
+                        shown = [victory_shown(g.shot()) for g in machines]
+                        if all(shown):
+                            break
+                        self.assertLess(time.monotonic(), end, "no victory screen on every machine")
+                        for g, won in zip(machines[1:], shown[1:]):
+                            if not won:
+                                g.keys("Tab", pause=0)
+                        time.sleep(0.4)
+                    for g in machines:
+                        g.keys("Escape")
+                        result = g.finish()
+                        self.assertEqual(result.status, 0, result)
+                        self.assertIn(ESC_LINE, result.out)
+
+
 class BadNetwork(unittest.TestCase):
 
     def test_the_same_game_through_delay_loss_duplicates_and_reordering(self):
