@@ -92,7 +92,8 @@ inline int watcherquiet;         // 1 while outside moves are fast-forwarded uns
 inline Move (*outsidemove)();
 // The seed a reseed takes, given the one the clock (or --seed) read; when
 // set, it may put another in its place, as a record played back does.
-inline long (*outsideseed)(SeedKind, long);
+using SeedSource = long (*)(SeedKind kind, long read);
+inline SeedSource outsideseed;
 // Called after every hand-over has been logged.
 inline void (*onturn)();
 // Given a move the watcher's keys made in an outside wizard's turn, which is

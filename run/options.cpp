@@ -1,6 +1,6 @@
 // The command line: how many wizards, which of them the computer plays, the
-// dice's seed and the window's size. Without options the game is the one it
-// always was.
+// dice's seed, the window's size and the record kept of the game. Without
+// options the game is the one it always was.
 
 #include "run/run.h"
 
@@ -21,7 +21,10 @@ constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned i
 // The options. One with a short form has its letter as its code; the others
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
-enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, HOST, REMOTE, JOIN, HELP = 'h', VERSION = 'V' };
+enum Option {
+    PLAYERS = 256, COMPUTER, SEED, SCALE, RECORD, REPLAY, RESUME, CHECK, HOST, REMOTE, JOIN,
+    HELP = 'h', VERSION = 'V'
+};
 constexpr int LONGONLY = JOIN - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
@@ -29,6 +32,10 @@ const option LONGOPTIONS[] = {
     {"computer", required_argument, nullptr, COMPUTER},
     {"seed", required_argument, nullptr, SEED},
     {"scale", required_argument, nullptr, SCALE},
+    {"record", required_argument, nullptr, RECORD},
+    {"replay", required_argument, nullptr, REPLAY},
+    {"resume", required_argument, nullptr, RESUME},
+    {"check", required_argument, nullptr, CHECK},
     {"host", required_argument, nullptr, HOST},
     {"remote", required_argument, nullptr, REMOTE},
     {"join", required_argument, nullptr, JOIN},
@@ -38,6 +45,15 @@ const option LONGOPTIONS[] = {
 };
 
 constexpr int OPTIONS = sizeof LONGOPTIONS / sizeof LONGOPTIONS[0] - 1;
+
+// What each option asks of a record.
+constexpr struct {
+    Option option;
+    Keep keep;
+} KEEPS[] = {{RECORD, Keep::RECORD}, {REPLAY, Keep::REPLAY}, {RESUME, Keep::RESUME}, {CHECK, Keep::CHECK}};
+
+// The options a record played back brings itself.
+constexpr Option FROMRECORD[] = {PLAYERS, COMPUTER, SEED};
 
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
@@ -49,6 +65,14 @@ constexpr const char* USAGE =
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
     "  --scale K        a window K times 640 by 480, K from 1 to 4\n"
+    "  --record FILE    write the game to FILE as it is played, after every turn\n"
+    "  --replay FILE    play the game in FILE back in the window; Escape ends\n"
+    "  --resume FILE    go on with the game in FILE from where it stopped,\n"
+    "                   still writing it to FILE\n"
+    "  --check FILE     without a window, play FILE back and say whether this\n"
+    "                   build reaches every state it holds\n"
+    "                   (--replay, --resume and --check take the players, the\n"
+    "                   computer wizards and the seed from FILE)\n"
     "  --host PORT      host a game on UDP port PORT, 1 to 65535, or on ADDR:PORT\n"
     "                   for one address only; the other machines join it\n"
     "  --remote LIST    with --host: the wizards played from other machines,\n"
@@ -177,6 +201,15 @@ Asked numberoption(int code, const char* text, long long lo, long long hi, long 
     return Asked::PLAY;
 }
 
+// The option that asks a record for keep.
+const char* keepname(Keep keep)
+{
+    for (const auto& k : KEEPS)
+        if (k.keep == keep)
+            return named(k.option);
+    return "";
+}
+
 // How many of the options a word such as --s may be short for.
 int shortened(const char* word)
 {
@@ -252,6 +285,9 @@ Asked holdnetwork(const bool* given, const char* remotelist)
     for (int w = 0; w < MAXWIZ; w++)
         remotes |= static_cast<unsigned>(remote[w]) << w;
     const auto was = [given](Option o) { return given[o - PLAYERS]; };
+    if ((was(JOIN) || was(HOST)) && keeping != Keep::NONE && keeping != Keep::RECORD)
+        return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
+                      keepname(keeping), was(JOIN) ? "join" : "host");
     if (was(JOIN)) {
         for (const Option o : {HOST, PLAYERS, COMPUTER, SEED, REMOTE})
             if (was(o))
@@ -317,6 +353,18 @@ Asked parseoptions(int argc, char** argv)
         case JOIN:
             asked = holdaddress("join", optarg, false, joinaddress, sizeof joinaddress, joinport);
             break;
+        case RECORD:
+        case REPLAY:
+        case RESUME:
+        case CHECK:
+            for (const auto& k : KEEPS)
+                if (k.option == c && keeping != Keep::NONE && keeping != k.keep)
+                    return refuse("--%s and --%s do not go together", keepname(keeping), named(c));
+            for (const auto& k : KEEPS)
+                if (k.option == c)
+                    keeping = k.keep;
+            keptfile = optarg;
+            break;
         case HELP: return Asked::HELP;
         case VERSION: return Asked::VERSION;
         case ':': return refuse("%s wants a value", echo(argv[optind - 1]).text);
@@ -339,6 +387,14 @@ Asked parseoptions(int argc, char** argv)
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", echo(argv[optind]).text);
+    if (keeping != Keep::NONE && keeping != Keep::RECORD) {
+        for (Option o : FROMRECORD)
+            if (given[o - PLAYERS])
+                return refuse("--%s takes the players, the computer wizards and the seed from its "
+                              "record: --%s cannot be given with it", keepname(keeping), named(o));
+        if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
+            return refuse("--check opens no window: --scale cannot be given with it");
+    }
     if (const Asked a = holdwizards("computer", list, computer); a != Asked::PLAY)
         return a;
     return holdnetwork(given, remotelist);

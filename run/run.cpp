@@ -24,6 +24,22 @@ void quitbyclose()
     std::exit(128 + signal);
 }
 
+// --check: the record played back without a window, fast.
+int check()
+{
+    if (!openblind()) {
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        return 1;
+    }
+    deftables();
+    keepgame();
+    program();
+    const int status = keptend();
+    std::fflush(stdout);
+    closeheadless();
+    return status;
+}
+
 // The answer to --help or --version on standard output. A write that fails,
 // onto a full disc or a closed output, is said and fails the run, so that a
 // script never takes a lost answer for one given.
@@ -56,6 +72,7 @@ void resetrun()
     hostaddress[0] = joinaddress[0] = '\0';
     remotes = 0;
     optionfault[0] = '\0';
+    resetrecord();
 }
 
 const char* opennetwork()
@@ -133,12 +150,30 @@ int wizboard(int argc, char** argv)
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
     case Asked::HELP: return answer(usage());
-    case Asked::VERSION: return answer("wizboard 1.0.0\n");
+    case Asked::VERSION: {
+        char line[40];
+        std::snprintf(line, sizeof line, "wizboard %s\n", GAMEVERSION);
+        return answer(line);
+    }
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);
         return 2;
     case Asked::PLAY: break;
+    }
+    // A record played back brings its own settings.
+    if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
+    }
+    if (keeping == Keep::RESUME && recordwon()) {
+        std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,
+                    recordwinner(), recordturns());
+        return 0;
+    }
+    if ((keeping == Keep::RECORD || keeping == Keep::RESUME) && canrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
     }
     useoptions();
 
@@ -154,6 +189,9 @@ int wizboard(int argc, char** argv)
         return 1;
     }
 
+    if (keeping == Keep::CHECK)
+        return check();
+
     int driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
     if (graphresult() != 1) {
@@ -168,7 +206,8 @@ int wizboard(int argc, char** argv)
         onservice = netservice;
 
     deftables();
+    keepgame();
     program();
     endrun();
-    return 0;
+    return keptend();
 }

@@ -32,3 +32,9 @@ add_dependencies(wizcomputer wizdata)
 
 add_test(NAME wizcomputer_runs COMMAND wizcomputer --games 5 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(wizcomputer_runs PROPERTIES TIMEOUT 120)
+
+# wizplayrecord: plays a game of computers without a window and records it,
+# for the records under tests/records and the benchmark's long game.
+add_executable(wizplayrecord ${CMAKE_CURRENT_LIST_DIR}/bench/playrecord.cpp)
+target_link_libraries(wizplayrecord PRIVATE wizcore)
+add_dependencies(wizplayrecord wizdata)

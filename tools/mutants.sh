@@ -288,6 +288,22 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- Kept games: the moves' log, the state's hash and records ---------------------
+fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''
+fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        std::uint32_t words' $'    {\n        std::uint32_t words'
+fault seed-from-outside-ignored play/moves.cpp - 'seed = outsideseed(kind, seed);' 'outsideseed(kind, seed);'
+fault handover-logged-after-escape play/moves.cpp - $'    if (leave != 0 && !gamewon())\n        return;\n' ''
+fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
+fault record-written-in-place run/record.cpp - $'const char* tmp = tempfor(keptfile);\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok' $'const char* tmp = keptfile;\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok'
+fault record-not-rewritten run/record.cpp - $'    if (!fast)\n        writefile();\n' ''
+fault record-hash-not-compared run/record.cpp - $' ||\n            items[at].hash != p.hash' ''
+fault record-ratings-unchecked run/record.cpp - 'if (p.value == 0 && !startingratings())' 'if (p.value < 0 && !startingratings())'
+fault record-turn-order run/record.cpp - 'if (n != turns + 1)' 'if (n < turns + 1)'
+fault record-format-version run/record.cpp - 'if (v != FORMATVERSION)' 'if (v > FORMATVERSION + 1)'
+fault record-hash-length run/record.cpp - "if (word.size() != 16 ||" "if (word.size() > 16 ||"
+fault record-ends-inside-turn run/record.cpp - 'if (items.back().kind != ITEMTURN && items.back().kind != ITEMWON)' 'if (items.back().kind == ITEMSEED)'
+fault resume-stays-unseen run/record.cpp window.records.stop_resume_replay $'    holdframes(false);\n    writefile();' '    writefile();'
+
 # ---- The command line ------------------------------------------------------------
 fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
 fault options-no-short-help run/options.cpp - 'if (o->val >= 256)' "if (o->val >= 'V')"
@@ -460,7 +476,8 @@ prepare() {
 unitsuite() {
   (cd "$1/build" &&
     timeout -k 10 "$limit" tests/wiztests --gtest_brief=1 --gtest_fail_fast &&
-    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast)
+    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast &&
+    for record in ../tests/records/*.wzr; do timeout -k 10 "$limit" ./wizboard --check "$record" || exit 1; done)
 }
 
 # Plants fault k in copy n, rebuilds, tests, and takes the fault out again.
