@@ -6,10 +6,13 @@ Seed 5 with two wizards, the first the computer's, ends in about ten
 hand-overs when the second only passes; it is the game of most scenarios here.
 """
 
+import contextlib
 import os
 import re
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -170,47 +173,85 @@ class ThreeMachines(unittest.TestCase):
 
     def test_computers_and_persons_play_to_the_victory_screen(self):
         # The host plays Orrin and Quill by the computer, the joiners Kib and
-        # Odo Fustwick, in the order they join, and pass their turns.
+        # Odo Fustwick, in the order they join, and pass their turns. Each
+        # machine keeps its own record of the game, and they are one record.
         port = free_udp_port()
         at = "127.0.0.1:%d" % port
-        with VirtualDisplay() as xh, VirtualDisplay() as x1, VirtualDisplay() as x2, \
-                wizboard("--players", "4", "--computer", "1,3", "--remote", "2,4", "--seed", "5",
-                         "--host", at, display=xh) as host:
-            host.window()
-            with wizboard("--join", at, display=x1) as kib:
-                kib.window()
-                await_picture(kib, lambda s: notice_shown(s, "Waiting for Odo Fustwick's player"),
-                              "the wait for the second joiner")
-                with wizboard("--join", at, display=x2) as odo:
-                    odo.window()
-                    machines = (host, kib, odo)
-                    end = time.monotonic() + 240
-                    # A key ends a victory screen: none goes to a machine on it.
-                    while True:
-                        shown = [victory_shown(g.shot()) for g in machines]
-                        if all(shown):
-                            break
-                        self.assertLess(time.monotonic(), end, "no victory screen on every machine")
-                        for g, won in zip(machines[1:], shown[1:]):
-                            if not won:
-                                g.keys("Tab", pause=0)
-                        time.sleep(0.4)
-                    for g in machines:
-                        g.keys("Escape")
-                        result = g.finish()
-                        self.assertEqual(result.status, 0, result)
-                        self.assertIn(ESC_LINE, result.out)
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name + ".wzr") for name in ("host", "kib", "odo")]
+        try:
+            with VirtualDisplay() as xh, VirtualDisplay() as x1, VirtualDisplay() as x2, \
+                    wizboard("--players", "4", "--computer", "1,3", "--remote", "2,4", "--seed", "5",
+                             "--host", at, "--record", records[0], display=xh) as host:
+                host.window()
+                with wizboard("--join", at, "--record", records[1], display=x1) as kib:
+                    kib.window()
+                    await_picture(kib, lambda s: notice_shown(s, "Waiting for Odo Fustwick's player"),
+                                  "the wait for the second joiner")
+                    with wizboard("--join", at, "--record", records[2], display=x2) as odo:
+                        odo.window()
+                        self.play_to_victory(host, kib, odo)
+            kept = []
+            for record in records:
+                with open(record) as f:
+                    kept.append(f.read())
+                check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
+                                       cwd=build_dir(), capture_output=True, text=True, timeout=60)
+                self.assertEqual(check.returncode, 0, check)
+                self.assertIn("every state matches", check.stdout)
+            self.assertEqual(kept[1], kept[0])
+            self.assertEqual(kept[2], kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def play_to_victory(self, *machines):
+        end = time.monotonic() + 240
+        # A key ends a victory screen: none goes to a machine on it.
+        while True:
+            shown = [victory_shown(g.shot()) for g in machines]
+            if all(shown):
+                break
+            self.assertLess(time.monotonic(), end, "no victory screen on every machine")
+            for g, won in zip(machines[1:], shown[1:]):
+                if not won:
+                    g.keys("Tab", pause=0)
+            time.sleep(0.4)
+        for g in machines:
+            g.keys("Escape")
+            result = g.finish()
+            self.assertEqual(result.status, 0, result)
+            self.assertIn(ESC_LINE, result.out)
 
 
 class BadNetwork(unittest.TestCase):
 
     def test_the_same_game_through_delay_loss_duplicates_and_reordering(self):
+        # The same game twice, the joiner passing every turn: straight, and
+        # through a proxy that delays by 200 ms, drops 10 %, duplicates and
+        # reorders. Every machine's record of both is the same.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        try:
+            kept = [self.game(folder, "straight", None)]
+            kept.append(self.game(folder, "bad", dict(delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1)))
+            for record in kept[1:]:
+                self.assertEqual(record, kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def game(self, folder, name, bad):
         port = free_udp_port()
-        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
-                wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
-                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
-                Proxy(port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1) as proxy, \
-                wizboard("--join", "127.0.0.1:%d" % proxy.port, display=xj) as joiner:
+        records = [os.path.join(folder, "%s-%s.wzr" % (name, who)) for who in ("host", "joiner")]
+        with contextlib.ExitStack() as stack:
+            xh, xj = stack.enter_context(VirtualDisplay()), stack.enter_context(VirtualDisplay())
+            host = stack.enter_context(wizboard("--players", "2", "--computer", "1", "--remote", "2",
+                                                "--seed", "5", "--host", "127.0.0.1:%d" % port,
+                                                "--record", records[0], display=xh))
+            joined = port
+            if bad:
+                proxy = stack.enter_context(Proxy(port, **bad))
+                joined = proxy.port
+            joiner = stack.enter_context(wizboard("--join", "127.0.0.1:%d" % joined,
+                                                  "--record", records[1], display=xj))
             host.window()
             joiner.window()
             # The joiner is behind the host: its victory screen comes last.
@@ -223,8 +264,16 @@ class BadNetwork(unittest.TestCase):
                 result = g.finish()
                 self.assertEqual(result.status, 0, result)
                 self.assertNotIn("differs", result.err)
-            self.assertGreater(proxy.counts["dropped"], 0)
-            self.assertGreater(proxy.counts["duplicated"], 0)
+            if bad:
+                self.assertGreater(proxy.counts["dropped"], 0)
+                self.assertGreater(proxy.counts["duplicated"], 0)
+        kept = []
+        for record in records:
+            with open(record) as f:
+                kept.append(f.read())
+        self.assertEqual(kept[1], kept[0])
+        self.assertIn("won", kept[0])
+        return kept[0]
 
 
 class Hostile(unittest.TestCase):
