@@ -41,6 +41,23 @@ def window_pixels(shot):
                     for y in range(480))
 
 
+def beside(game, first):
+    """game's window, on the display where first has its own, moved to the
+    right of it."""
+    def find():
+        if not game.running():
+            raise RuntimeError("the game ended before showing its window: %r" % (game.finish(),))
+        ids = [w for w in game._windows() if w != first.wid]
+        return ids[0] if ids else None
+    game.wid = wait_until(find, 10, "the second window")
+    game._xdotool("windowmove", "--sync", game.wid, 650, 0)
+    return game.wid
+
+
+def focus(game):
+    game._xdotool("windowfocus", "--sync", game.wid)
+
+
 def netpeer(*steps, timeout=30):
     """wiznetpeer run to its end: (status, what it printed)."""
     run = subprocess.run([os.path.join(build_dir(), "wiznetpeer"), *map(str, steps)],
@@ -63,23 +80,26 @@ def pass_until(game, over, timeout=180):
 class TwoMachines(unittest.TestCase):
 
     def test_a_key_on_one_moves_the_wizard_on_both(self):
+        # Both windows side by side on one display; a key goes to the one
+        # that has the focus.
         port = free_udp_port()
-        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+        with VirtualDisplay(width=1300, height=500) as xd, \
                 wizboard("--players", "2", "--remote", "2", "--seed", "3",
-                         "--host", "127.0.0.1:%d" % port, display=xh) as host:
+                         "--host", "127.0.0.1:%d" % port, display=xd) as host:
             host.window()
             await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
                           "the host's waiting board")
-            with wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
-                joiner.window()
+            with wizboard("--join", "127.0.0.1:%d" % port, display=xd) as joiner:
+                beside(joiner, host)
                 for g in (host, joiner):
                     await_picture(g, lambda s: turn_shown(s) == 0 and not notice_shown(
                         s, "Waiting for Kib's player"), "the game's start")
                 # Orrin is the host's: its Tab passes the turn on both, and
                 # the joiner's own Tab in Orrin's turn goes nowhere.
-                self.assertEqual(turn_shown(joiner.settled()), 0)
+                focus(joiner)
                 joiner.keys("Tab", pause=0.3)
                 self.assertEqual(turn_shown(host.settled()), 0)
+                focus(host)
                 press(host, "Tab")
                 for g in (host, joiner):
                     await_picture(g, lambda s: turn_shown(s) == 1, "Kib's turn")
@@ -88,6 +108,7 @@ class TwoMachines(unittest.TestCase):
                 host.keys("s", "Tab", pause=0.3)
                 self.assertEqual(window_pixels(host.settled()), window_pixels(before))
 
+                focus(joiner)
                 press(joiner, "s")
                 for g in (host, joiner):
                     await_picture(g, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
@@ -103,6 +124,7 @@ class TwoMachines(unittest.TestCase):
                 self.assertEqual(joiner.finish(), (0, ESC_LINE, joiner.finish().err))
             await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
                           "the line about the joiner's going", timeout=15)
+            focus(host)
             host.keys("Escape")
             result = host.finish()
             self.assertEqual(result.status, 0)
@@ -143,6 +165,15 @@ class TwoMachines(unittest.TestCase):
             result = joiner.finish(timeout=20)
             self.assertEqual(result.status, 1)
             self.assertTrue(result.err.endswith(LOST_HOST), result.err)
+
+    def test_a_host_that_never_answers_is_given_up_after_the_time_out(self):
+        with VirtualDisplay() as xj, wizboard("--join", "127.0.0.1:%d" % free_udp_port(), display=xj) as joiner:
+            joiner.window()
+            started = time.monotonic()
+            result = joiner.finish(timeout=30)
+            self.assertEqual(result.status, 1)
+            self.assertTrue(result.err.endswith("wizboard: the host cannot be reached\n"), result.err)
+            self.assertGreater(time.monotonic() - started, 5)
 
     def test_a_state_changed_on_one_machine_is_reported_at_its_turn(self):
         # Three wizards, so that the first fight, after which the joiner's
