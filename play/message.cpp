@@ -21,6 +21,7 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     1 + 4 + 8, // HASHED: the hand-over, the state's hash after it
     1 + 1,  // LEFT: the wizard the computer now plays
     1 + 4,  // DIFFERS: the hand-over where a state differs
+    1,      // FULL
 };
 
 // The first bytes of a hello, so that a stray packet is told from a joiner.
@@ -72,7 +73,8 @@ std::size_t encode(const Message& m, unsigned char* out)
         w.put(static_cast<unsigned>(m.wizard), 1);
         break;
     case AWAITED: w.put(m.remotes, 1); break;
-    case START: break;
+    case START:
+    case FULL: break;
     case PROPOSED:
     case MOVED:
         w.put(m.number, 4);
@@ -121,7 +123,8 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
                within(m.remotes, m.players) && (m.computers & m.remotes) == 0 && m.wizard < m.players &&
                ((m.remotes >> m.wizard) & 1) == 1;
     case AWAITED: m.remotes = static_cast<unsigned>(r.get(1)); return true;
-    case START: return true;
+    case START:
+    case FULL: return true;
     case PROPOSED:
     case MOVED:
     {

@@ -160,7 +160,11 @@ void greet(int n, const Message& m)
     while (w < players && ((awaited >> w) & 1) == 0)
         w++;
     if (w == players) {
-        refuse(n, "every wizard has its player");
+        Message full{};
+        full.kind = FULL;
+        send(n, full);
+        std::fprintf(stderr, "wizboard: machine %d refused: every wizard has its player\n", n + 1);
+        lose(n);
         return;
     }
     mc.greeted = true;
@@ -342,6 +346,7 @@ void joinnews(const NetNews& news)
         hostsettings = m;
         settled = 1;
         return;
+    case FULL: fail("the game has a player for every wizard already");
     case AWAITED: awaited = m.remotes; return;
     case START: started = 1; return;
     case MOVED:

@@ -116,6 +116,7 @@ enum MessageKind {
     HASHED,                      // joiner: its state's hash after a hand-over
     LEFT,                        // host: a joiner was lost, the computer plays its wizard
     DIFFERS,                     // either: the states differ after a hand-over
+    FULL,                        // host: every wizard has its player; no room for the joiner
     MESSAGEKINDS
 };
 

@@ -58,6 +58,7 @@ std::vector<Message> everykind()
         }),
         make(LEFT, [](Message& m) { m.wizard = 7; }),
         make(DIFFERS, [](Message& m) { m.number = 12; }),
+        make(FULL),
     };
 }
 

@@ -152,7 +152,7 @@ class TwoMachines(unittest.TestCase):
             self.assertEqual(result.status, 0)
             self.assertIn(ESC_LINE, result.out)
 
-    def test_a_lost_host_ends_the_joiner(self):
+    def test_a_late_joiner_is_refused_and_a_lost_host_ends_the_joiner(self):
         port = free_udp_port()
         with VirtualDisplay() as xh, VirtualDisplay() as xj, \
                 wizboard("--players", "3", "--remote", "2", "--seed", "5",
@@ -161,6 +161,13 @@ class TwoMachines(unittest.TestCase):
             host.window()
             joiner.window()
             await_picture(joiner, lambda s: turn_shown(s) == 0, "the game's start")
+            # Kib has its player: another joiner finds no room.
+            with VirtualDisplay() as xl, wizboard("--join", "127.0.0.1:%d" % port, display=xl) as late:
+                result = late.finish(timeout=20)
+                self.assertEqual(result.status, 1)
+                self.assertTrue(result.err.endswith("wizboard: the game has a player for every wizard already\n"),
+                                result.err)
+            self.assertIn("refused: every wizard has its player", host._read(host._err))
             os.killpg(host.proc.pid, signal.SIGKILL)
             result = joiner.finish(timeout=20)
             self.assertEqual(result.status, 1)
