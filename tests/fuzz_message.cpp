@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(n == size && std::memcmp(again, data, size) == 0, "a message read and written again differs");
     require(m.kind > 0 && m.kind < MESSAGEKINDS, "a message of no kind was read");
     if (m.kind == PROPOSED || m.kind == MOVED)
-        require(m.move >= 0 && m.move < MOVEKINDS && MOVEKEYS[m.move] != 0, "a move of no kind was read");
+        require(m.move.kind >= BEGIN && m.move.kind <= PASS && m.move.way >= 0 && m.move.way < WAYS &&
+                    (m.move.kind == STEP || m.move.way == 0),
+                "a move of no kind was read");
     if (m.kind == LEFT)
         require(m.wizard >= 0 && m.wizard < MAXWIZ, "a wizard past the table was read");
     if (m.kind == SETTINGS)

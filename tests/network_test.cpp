@@ -203,7 +203,8 @@ TEST(NetworkOptions, HostingAndJoining)
         << optionfault;
     EXPECT_STREQ(hostaddress, "192.168.1.5");
     EXPECT_EQ(hostport, 7301);
-    ASSERT_EQ(parse({"--join", "board.example:65535", "--scale", "2"}), Asked::PLAY) << optionfault;
+    ASSERT_EQ(parse({"--join", "board.example:65535", "--scale", "2", "--record", "mine.wzr"}), Asked::PLAY)
+        << optionfault;
     EXPECT_STREQ(joinaddress, "board.example");
     EXPECT_EQ(joinport, 65535);
     EXPECT_EQ(hostport, 0);
@@ -238,6 +239,9 @@ TEST(NetworkOptions, RefusedInOneLine)
         {{"--host", "7300", "--remote", "2,2"}, "--remote: wizard 2 is named twice"},
         {{"--host", "-1", "--remote", "2"}, "'-1' is no port"},
         {{"--host", "7300x", "--remote", "2"}, "'7300x' is no port"},
+        {{"--join", "h:7300", "--replay", "g.wzr"}, "--replay plays a record on this machine alone: it cannot be given with --join"},
+        {{"--host", "7300", "--remote", "2", "--resume", "g.wzr"}, "--resume plays a record on this machine alone: it cannot be given with --host"},
+        {{"--check", "g.wzr", "--join", "h:7300"}, "--check plays a record on this machine alone"},
     };
     for (const Bad& c : cases) {
         std::string text;
