@@ -65,15 +65,17 @@ def netpeer(*steps, timeout=30):
     return run.returncode, run.stdout
 
 
-def pass_until(game, over, timeout=180):
-    """Tab typed into game every half second, which passes its wizard's turn
-    and is dropped in the others' turns, until over() holds."""
+def pass_until(game, over, also=(), timeout=180):
+    """Tab typed into game, and into the games `also`, every half second,
+    which passes each one's wizard's turn and is dropped in the others' turns,
+    until over() holds."""
     end = time.monotonic() + timeout
     while not over():
         if time.monotonic() > end:
             raise AssertionError("the game did not end within %ds" % timeout)
-        if game.running():
-            game.keys("Tab", pause=0)
+        for g in (game, *also):
+            if g.running():
+                g.keys("Tab", pause=0)
         time.sleep(0.5)
 
 
@@ -187,7 +189,10 @@ class TwoMachines(unittest.TestCase):
         # dice part unseen, cannot end the game, which would leave the dice
         # out of the hash. Only the hash can tell: the game plays on alike.
         port = free_udp_port()
-        skewed = {"LD_PRELOAD": os.path.join(build_dir(), "libwizskewdice.so")}
+        # A sanitizer build insists on its runtime coming first; the preload
+        # replaces only rand() and srand(), which the sanitizers do not wrap.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        skewed = {"LD_PRELOAD": os.path.join(build_dir(), "libwizskewdice.so"), "ASAN_OPTIONS": asan}
         with VirtualDisplay() as xh, VirtualDisplay() as xj, \
                 wizboard("--players", "3", "--computer", "1,3", "--remote", "2", "--seed", "5",
                          "--host", "127.0.0.1:%d" % port, display=xh) as host, \
@@ -242,18 +247,14 @@ class ThreeMachines(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
-    def play_to_victory(self, *machines):
-        end = time.monotonic() + 240
-        # A key ends a victory screen: none goes to a machine on it.
-        while True:
-            shown = [victory_shown(g.shot()) for g in machines]
-            if all(shown):
-                break
-            self.assertLess(time.monotonic(), end, "no victory screen on every machine")
-            for g, won in zip(machines[1:], shown[1:]):
-                if not won:
-                    g.keys("Tab", pause=0)
-            time.sleep(0.4)
+    def play_to_victory(self, host, *joiners):
+        # A key ends a victory screen, so the joiners' Tabs stop once the
+        # host's shows: the game is over there, and the joiners, which are
+        # never ahead of the host, follow without another move of theirs.
+        pass_until(joiners[0], lambda: victory_shown(host.shot()), also=joiners[1:], timeout=240)
+        machines = (host, *joiners)
+        for g in joiners:
+            await_picture(g, victory_shown, "the victory screen on every machine", timeout=30)
         for g in machines:
             g.keys("Escape")
             result = g.finish()
@@ -292,13 +293,13 @@ class BadNetwork(unittest.TestCase):
                                                   "--record", records[1], display=xj))
             host.window()
             joiner.window()
-            # The joiner is behind the host: its victory screen comes last.
-            # A Tab may end it as soon as it shows.
-            pass_until(joiner, lambda: not joiner.running() or victory_shown(joiner.shot()))
-            await_picture(host, victory_shown, "the victory screen on the host", timeout=10)
+            # The joiner is never ahead of the host: once the host's victory
+            # screen shows, the joiner's follows without another Tab, which
+            # would end it.
+            pass_until(joiner, lambda: victory_shown(host.shot()))
+            await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
             for g in (joiner, host):
-                if g.running():
-                    g.keys("Escape")
+                g.keys("Escape")
                 result = g.finish()
                 self.assertEqual(result.status, 0, result)
                 self.assertNotIn("differs", result.err)
