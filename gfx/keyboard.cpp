@@ -1,8 +1,7 @@
 // The keyboard: Allegro's key buffer in a window, a queue of the test's keys
 // without one. The game's key codes are Allegro's scancodes, proved here.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,12 +73,6 @@ int getch()
     return readkey();
 }
 
-void queuekey(int scancode, int ascii)
-{
-    if (headless)
-        keyqueue.push_back(scancode << 8 | (ascii & 0xff));
-    else
-        simulate_keypress(scancode << 8 | (ascii & 0xff));
-}
+void queuekey(int scancode, int ascii) { keyqueue.push_back(scancode << 8 | (ascii & 0xff)); }
 
 int queuedkeys() { return static_cast<int>(keyqueue.size()); }

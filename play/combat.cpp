@@ -117,5 +117,6 @@ void winner()
         outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");
         setvisualpage(nexscr);
         swappages();
-    } while (bioskey(1) == 0);
+        // Fast-forwarded unseen, nobody could press a key.
+    } while (bioskey(1) == 0 && watcherquiet == 0);
 }

@@ -100,9 +100,9 @@ namespace {
 // A direction outside the walk turns, zooms or moves the cursor.
 void viewkey(int key)
 {
-    for (const Way& w : WAYTABLE)
-        if (w.key == key) {
-            stepways(static_cast<int>(&w - WAYTABLE));
+    for (int way = 0; way < WAYS; way++)
+        if (WAYTABLE[way].key == key) {
+            stepways(way);
             return;
         }
     switch (key) {

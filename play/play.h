@@ -86,7 +86,8 @@ inline Played played[PLAYEDRING];
 inline long playedcount;         // entries logged since the game began
 
 inline int outside[MAXWIZ];      // 1 for each wizard whose moves come from outside
-inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are dropped
+inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are
+                                 // dropped, and the victory screen waits for none
 // The next move of an outside wizard, NOMOVE while none has come; asked once a
 // frame in that wizard's turn when the watcher's key did not act.
 inline Move (*outsidemove)();

@@ -30,6 +30,7 @@ constexpr std::size_t LINEROOM = 120;  // the longest line a record has, with ro
 constexpr long long MAXCLOCK = LLONG_MAX; // a seed is any reading of the clock
 constexpr const char* SEEDWORDS[] = {"start", "fight", "victory"};
 constexpr const char* MOVEWORDS[] = {"", "begin", "step", "end", "pass"};
+constexpr const char* SEEDNAMES[] = {"the set-up's seed", "a fight's seed", "the victory's seed"};
 
 // ---- The record as read ----------------------------------------------------
 
@@ -41,6 +42,7 @@ struct Item {
     SeedKind seedkind;
     long long value;             // the seed, the turn's number or the winner's
     std::uint64_t hash;
+    int line;                    // where the record has it
 };
 
 std::vector<Item> items;
@@ -173,7 +175,7 @@ bool header(Reader& r, int index, const std::vector<std::string>& w)
     case 5:
         if (!expect(r, w, "start", 1) || !number(r, "start", w[1], 0, MAXCLOCK, v))
             return false;
-        items.push_back({ITEMSEED, {NOMOVE, 0}, SETUPSEED, v, 0});
+        items.push_back({ITEMSEED, {NOMOVE, 0}, SETUPSEED, v, 0, r.line});
         return true;
     case 6:
         if (!expect(r, w, "ratings", wantplayers))
@@ -191,7 +193,7 @@ bool header(Reader& r, int index, const std::vector<std::string>& w)
             ratings[i][1] = static_cast<int>(d);
         }
         return true;
-    default: return false;
+    default: return r.bad("no settings line is due here");
     }
 }
 
@@ -217,7 +219,7 @@ bool item(Reader& r, const std::vector<std::string>& w, long long& turns)
         } else if (w.size() != 1) {
             return r.bad("%s takes no value", w[0].c_str());
         }
-        items.push_back({ITEMMOVE, m, SETUPSEED, 0, 0});
+        items.push_back({ITEMMOVE, m, SETUPSEED, 0, 0, r.line});
         return true;
     }
     for (int k = FIGHTSEED; k <= VICTORYSEED; k++) {
@@ -228,7 +230,7 @@ bool item(Reader& r, const std::vector<std::string>& w, long long& turns)
             return r.bad("%s takes one seed", w[0].c_str());
         if (!number(r, w[0].c_str(), w[1], 0, MAXCLOCK, v))
             return false;
-        items.push_back({ITEMSEED, {NOMOVE, 0}, static_cast<SeedKind>(k), v, 0});
+        items.push_back({ITEMSEED, {NOMOVE, 0}, static_cast<SeedKind>(k), v, 0, r.line});
         return true;
     }
     if (w[0] == "turn") {
@@ -241,7 +243,7 @@ bool item(Reader& r, const std::vector<std::string>& w, long long& turns)
         if (n != turns + 1)
             return r.bad("turn %lld where turn %lld is due", n, turns + 1);
         turns = n;
-        items.push_back({ITEMTURN, {NOMOVE, 0}, SETUPSEED, n, h});
+        items.push_back({ITEMTURN, {NOMOVE, 0}, SETUPSEED, n, h, r.line});
         return true;
     }
     if (w[0] == "won") {
@@ -252,7 +254,7 @@ bool item(Reader& r, const std::vector<std::string>& w, long long& turns)
             return false;
         if (items.back().kind != ITEMTURN)
             return r.bad("won where a turn's hand-over is due");
-        items.push_back({ITEMWON, {NOMOVE, 0}, SETUPSEED, v, 0});
+        items.push_back({ITEMWON, {NOMOVE, 0}, SETUPSEED, v, 0, r.line});
         return true;
     }
     return r.bad("unknown move '%s'", w[0].c_str());
@@ -309,8 +311,7 @@ const char* tempfor(const char* file)
     return temppath;
 }
 
-void line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void line(const char* format, ...)
+[[gnu::format(printf, 1, 2)]] void line(const char* format, ...)
 {
     char buf[LINEROOM + 1];
     va_list args;
@@ -412,25 +413,49 @@ void recordturn()
 
 // ---- Playing back ----------------------------------------------------------
 
-std::uint64_t nexthash(long long& turnno)
+// The record's next hand-over, or null.
+const Item* nextturn()
 {
     for (std::size_t k = at; k < items.size(); k++)
-        if (items[k].kind == ITEMTURN) {
-            turnno = items[k].value;
-            return items[k].hash;
-        }
-    return 0;
+        if (items[k].kind == ITEMTURN)
+            return &items[k];
+    return nullptr;
 }
 
+// What the record has next, for a turn where this build does something else.
+const char* nextthing()
+{
+    static char what[60];
+    if (at == items.size())
+        return "its end";
+    const Item& it = items[at];
+    static const char* const KINDS[] = {"a move", "a seed", "the hand-over", "the game won"};
+    std::snprintf(what, sizeof what, "%s on line %d", it.kind == ITEMSEED ? SEEDNAMES[it.seedkind]
+                  : KINDS[it.kind], it.line);
+    return what;
+}
+
+// This build reads a seed, or waits for a move, where the record has
+// something else, or cannot play the record's move: the game ends there.
+void partway(const char* build)
+{
+    std::snprintf(fault, sizeof fault, "turn %d differs: this build %s where the record has %s", handovers,
+                  build, nextthing());
+    leave = 1;
+}
+
+// The record and this build part in turn `turnno`, where this build's state
+// hashes to `gives`: the game ends there.
 void differ(long long turnno, std::uint64_t gives)
 {
-    long long due = turnno;
-    const std::uint64_t has = nexthash(due);
-    if (due == turnno)
-        std::snprintf(fault, sizeof fault, "turn %lld differs (the record has %016" PRIx64 ", this build gives %016" PRIx64 ")",
-                      turnno, has, gives);
+    const Item* due = nextturn();
+    if (due && due->value == turnno)
+        std::snprintf(fault, sizeof fault,
+                      "turn %lld differs (the record has %016" PRIx64 ", this build gives %016" PRIx64 ")",
+                      turnno, due->hash, gives);
     else
-        std::snprintf(fault, sizeof fault, "turn %lld differs (the record has no turn %lld, this build gives %016" PRIx64 ")",
+        std::snprintf(fault, sizeof fault,
+                      "turn %lld differs (the record has no turn %lld there, this build gives %016" PRIx64 ")",
                       turnno, turnno, gives);
     leave = 1;
 }
@@ -492,7 +517,6 @@ void ended()
     outsidemove = nullptr;
     outsideseed = nullptr;
     watcherquiet = 0;
-    onshow = nullptr;
     holdframes(false);
     writefile();
 }
@@ -509,8 +533,12 @@ Move playback()
         return {NOMOVE, 0};
     }
     const Item& it = items[at];
-    if (it.kind != ITEMMOVE || !legalmove(it.move)) {
-        differ(handovers, statehash());
+    if (it.kind != ITEMMOVE) {
+        partway("waits for a move");
+        return {NOMOVE, 0};
+    }
+    if (!legalmove(it.move)) {
+        partway("cannot play the move");
         return {NOMOVE, 0};
     }
     at++;
@@ -523,23 +551,10 @@ long playbackseed(SeedKind kind, long read)
         return read;
     if (at < items.size() && items[at].kind == ITEMSEED && items[at].seedkind == kind)
         return static_cast<long>(items[at++].value);
-    differ(handovers, statehash());
+    char reads[40];
+    std::snprintf(reads, sizeof reads, "reads %s", SEEDNAMES[kind]);
+    partway(reads);
     return read;
-}
-
-// Fast and unseen, nobody can press a key to leave the victory screen.
-void endvictory()
-{
-    if (leave == 1)
-        queuekey(keycode::ESC, 27);
-}
-
-long long finishedturns()
-{
-    for (std::size_t k = items.size(); k-- > 0;)
-        if (items[k].kind == ITEMTURN)
-            return items[k].value;
-    return 0;
 }
 
 } // namespace
@@ -564,7 +579,13 @@ bool recordwon() { return !items.empty() && items.back().kind == ITEMWON; }
 
 const char* recordwinner() { return WIZNAMES[recordwon() ? items.back().value - 1 : 0]; }
 
-long long recordturns() { return finishedturns(); }
+long long recordturns()
+{
+    for (std::size_t k = items.size(); k-- > 0;)
+        if (items[k].kind == ITEMTURN)
+            return items[k].value;
+    return 0;
+}
 
 const char* canrecord()
 {
@@ -602,10 +623,8 @@ void keepgame()
         outsidemove = playback;
         outsideseed = playbackseed;
     }
-    if (fast) {
+    if (fast)
         watcherquiet = 1;
-        onshow = endvictory;
-    }
     if (keeping == Keep::RESUME)
         holdframes(true);
 }
@@ -630,7 +649,7 @@ int keptend()
         int fights = 0;
         for (const Item& it : items)
             fights += it.kind == ITEMSEED && it.seedkind == FIGHTSEED;
-        const long long turns = finishedturns();
+        const long long turns = recordturns();
         std::printf("%s: %lld turn%s, %d fight%s, ", keptfile, turns, turns == 1 ? "" : "s", fights,
                     fights == 1 ? "" : "s");
         if (gamewon())

@@ -208,6 +208,11 @@ int wizboard(int argc, char** argv)
     deftables();
     keepgame();
     program();
+    // A playback that parted from its record ended the game, not the player:
+    // no closing line then.
+    const int status = keptend();
+    if (status != 0)
+        leave = 0;
     endrun();
-    return keptend();
+    return status;
 }

@@ -29,6 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program();
     const int status = keptend();
     require(status == 0 || status == 1, "a check's verdict is neither");
-    onshow = nullptr;
     return 0;
 }

@@ -3,7 +3,7 @@
 // every kind of bad record.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/newgame.h"
 #include "tests/scratch.h"
 
@@ -92,9 +92,7 @@ protected:
         personkeys = std::move(keys);
         nextkey = 0;
         stopafter = turns;
-        // A check or a resume ends the victory screen itself.
-        if (!onshow)
-            onshow = feedperson;
+        onshow = feedperson;
         program();
         onshow = nullptr;
     }
@@ -316,6 +314,10 @@ TEST_F(Kept, TheRecordChecksAndEveryChangeToItDiffers)
         {"a walk ended early", "step nw\nturn 2 ", "end\nturn 2 ", "game.wzr: turn 2 differs"},
         {"a hash", turn3, "turn 3 0123456789abcdef", "game.wzr: turn 3 differs (the record has 0123456789abcdef, "},
         {"the fight's seed", "\nfight 12\n", "\nfight 13\n", "game.wzr: turn 4 differs"},
+        {"a fight's seed left out", "\nfight 12\n", "\n",
+         "game.wzr: turn 4 differs: this build reads a fight's seed where the record has the hand-over on line "},
+        {"a fight's seed where a step was", "step s\n", "fight 12\n",
+         "game.wzr: turn 1 differs: this build waits for a move where the record has a fight's seed on line 10"},
         {"the set-up's seed", "start 11", "start 12", "game.wzr: turn 0 differs"},
         {"the ratings", ratings, ratings.substr(0, 8) == "ratings 5" ? "ratings 4" + ratings.substr(9)
                                                                         : "ratings 5" + ratings.substr(9),

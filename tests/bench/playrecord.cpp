@@ -7,6 +7,7 @@
 // Usage: wizplayrecord TURNS --record FILE [--players N] [--computer LIST] [--seed N]
 
 #include "run/run.h"
+#include "gfx/hooks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 """Kept games in a real window: a seeded game of persons recorded, stopped
 with Escape in a turn, checked, resumed to the same pictures and finished;
 the record that kill -9 during a walk leaves; a finished game's replay
-ending on the same victory screen.
+ending on the same victory screen, and a replay that parts from its record.
 
 Two wizards at (75, 125) and (75, 25): wizard 0 walks five squares down,
 wizard 1 four up to stand just below it, and from then on each attacks the
@@ -37,12 +37,16 @@ def window_pixels(shot):
 
 
 def board_of_turn(g, wizard):
-    return await_picture(g, lambda s: turn_shown(s) == wizard and caption_shown(s) != "walk",
-                         "wizard %d's turn" % wizard)
+    """The board once it stands still in wizard's turn: a key pressed during
+    the opening or a glide would land in another control mode."""
+    await_picture(g, lambda s: turn_shown(s) == wizard and caption_shown(s) != "walk",
+                  "wizard %d's turn" % wizard)
+    return g.settled()
 
 
 def walk(g, *keys):
     press(g, "s")
+    await_picture(g, lambda s: caption_shown(s) == "walk", "the walk")
     for key in keys:
         press(g, key)
 
@@ -177,6 +181,21 @@ class KeptGames(unittest.TestCase):
         result = checked(self.path)
         self.assertEqual((result.status, result.out),
                          (0, self.path + ": 1 turn, 0 fights, in play; every state matches\n"), result)
+
+    def test_a_replay_that_parts_from_its_record_ends_saying_where(self):
+        kept = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "records",
+                            "two-computers-seeded-won.wzr")
+        with open(kept) as f:
+            record = f.read()
+        line = re.search(r"^turn 3 .*$", record, re.M).group(0)
+        with open(self.path, "w") as f:
+            f.write(record.replace(line, "turn 3 0123456789abcdef"))
+        with game("--replay", self.path, display=self.display) as g:
+            g.window()
+            result = g.finish(timeout=60)
+        self.assertEqual((result.status, result.out), (1, ""), result)
+        self.assertIn("wizboard: %s: turn 3 differs (the record has 0123456789abcdef, this build gives %s)\n"
+                      % (self.path, line.split()[2]), result.err)
 
 
 if __name__ == "__main__":
