@@ -95,7 +95,7 @@ void display()
 
     if (noticeframes != 0) {
         setcolor(YELLOW);
-        outtextxy(5, maxy - 50, notice);
+        outtextxy(NOTICEX, NOTICEY, notice);
         if (noticeframes > 0)
             noticeframes--;
     }

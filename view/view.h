@@ -26,6 +26,7 @@ inline char notice[64];          // a line about the other machines, drawn while
 inline int noticeframes;         // frames the notice still shows; NOTICEHELD until it is taken away
 constexpr int NOTICEHELD = -1;
 constexpr int NOTICEFRAMES = 200; // four seconds at 50 frames a second
+constexpr int NOTICEX = 5, NOTICEY = 299; // where the notice is drawn, above the mode caption
 
 // ---- Projection cache, recomputed by newang when the view changes ----------
 

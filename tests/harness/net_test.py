@@ -16,11 +16,10 @@ import tempfile
 import time
 import unittest
 
-from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, main, wait_until
+from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, facts, main, wait_until
 from play_test import CAPTIONS, await_picture, press, shows, turn_shown, victory_shown
 from udpproxy import Proxy, free_udp_port
 
-NOTICE_AT = (5, 299)         # where the line about the other machines is drawn
 LOST_HOST = "wizboard: the host was lost\n"
 DIFFERS = re.compile(r"wizboard: this game differs from the host's at turn (\d+)\n")
 
@@ -31,7 +30,13 @@ def wizboard(*options, display, env=None):
 
 
 def notice_shown(shot, text):
-    return shows(shot, [(text, NOTICE_AT[0], NOTICE_AT[1])], COLOUR["YELLOW"])
+    """Whether the line about the other machines shows text."""
+    x, y = facts()["notice_at"]
+    return shows(shot, [(text, x, y)], COLOUR["YELLOW"])
+
+
+def version():
+    return facts()["net_version"]
 
 
 def window_pixels(shot):
@@ -337,10 +342,10 @@ class Hostile(unittest.TestCase):
                     status, said = netpeer("join", at, *steps, "untillost", 10000)
                     self.assertEqual(status, 0, said)
                     wait_until(lambda: "dropped: " + why in host._read(host._err), 5, why)
-            status, said = netpeer("join", at, "hello", 99, "untillost", 5000)
-            self.assertIn("message 2 version=1", said, "the refusal names the host's version")
-            wait_until(lambda: "it speaks protocol version 99, this game 1" in host._read(host._err), 5,
-                       "the host's line on the refused version")
+            status, said = netpeer("join", at, "hello", version() + 1, "untillost", 5000)
+            self.assertIn("message 2 version=%d" % version(), said, "the refusal names the host's version")
+            wait_until(lambda: "it speaks protocol version %d, this game %d" % (version() + 1, version())
+                       in host._read(host._err), 5, "the host's line on the refused version")
             self.assertTrue(host.running())
 
             # Kib is still free: a real joiner takes it, and every machine
@@ -392,12 +397,13 @@ class Hostile(unittest.TestCase):
     def test_a_host_of_another_version_is_refused_with_both_named(self):
         port = free_udp_port()
         peer = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "host", str(port),
-                                 "refuse", "2", "wait", "3000"], stdout=subprocess.DEVNULL)
+                                 "refuse", str(version() + 1), "wait", "3000"], stdout=subprocess.DEVNULL)
         try:
             with VirtualDisplay() as xj, wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
                 result = joiner.finish(timeout=20)
                 self.assertEqual(result.status, 1)
-                self.assertIn("wizboard: the host speaks protocol version 2, this game 1\n", result.err)
+                self.assertIn("wizboard: the host speaks protocol version %d, this game %d\n"
+                              % (version() + 1, version()), result.err)
         finally:
             peer.kill()
             peer.wait()
