@@ -214,7 +214,7 @@ void hear(int n, const Message& m)
         return;
     }
     case DIFFERS: differs(m.number);
-    default: refuse(n, "a message only the host sends");
+    default: refuse(n, "a message out of its place");
     }
 }
 
