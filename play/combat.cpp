@@ -91,6 +91,10 @@ void winner()
         intpoints[i] = box[i];
     leave = 1;
     reseed(VICTORYSEED);
+    // The game is decided: its last turn is kept before the screen that waits
+    // for a key, so that closing the window there loses nothing. The hand-over
+    // after it leaves the turn with the winner and changes nothing hashed.
+    logturn(handovers);
     const char* const name = wizname(winnerbloke);
     // Keys pressed in the last fight or its death came before this screen:
     // only a key pressed once it shows ends it.

@@ -108,14 +108,11 @@ void reseed(SeedKind kind)
     std::srand(static_cast<unsigned>(seed));
 }
 
-void loghandover()
+void logturn(int finished)
 {
-    // A walk cut short by Escape is no finished turn: the game ends unlogged.
-    if (leave != 0 && !gamewon())
-        return;
     Played p{};
     p.kind = PLAYEDTURN;
-    p.value = handovers - 1;
+    p.value = finished;
     p.hash = statehash();
     log(p);
     if (onturn)

@@ -195,7 +195,7 @@ void playmove(Move m);           // m logged and played, if it is legal
 void stepways(int way);          // the direction handlers of one way, in its order
 bool outsideturn();              // whether the wizard whose turn it is is fed from outside
 void reseed(SeedKind kind);      // the dice seeded from the clock, or from outside, and logged
-void loghandover();              // the turn just passed logged with the hash, then onturn
+void logturn(int finished);      // turn `finished` logged as passed with the hash, then onturn
 const Played& playedat(long n);  // log entry n, 0 the first of the game
 std::uint64_t statehash();       // 64-bit FNV-1a over every value that decides the game
 bool gamewon();                  // one wizard is left

@@ -17,7 +17,10 @@ void change_turn()
     handovers++;
     curx = wizx[i];
     cury = wizy[i];
-    loghandover();
+    // A walk cut short by Escape is no finished turn, and the last turn of a
+    // won game was kept as the victory screen came.
+    if (leave == 0)
+        logturn(handovers - 1);
     if (i != before)
         find();
 }

@@ -122,7 +122,7 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
 
   # Kept games (harness/records_test.py): a recorded game of persons stopped,
   # checked, resumed to the same pictures, finished and replayed; kill -9
-  # during a walk.
+  # during a walk; a replay that parts from its record.
   function(wiz_record_test name case)
     add_test(NAME window.records.${name}
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/records_test.py ${CMAKE_BINARY_DIR} ${case})

@@ -132,7 +132,8 @@ class KeptGames(unittest.TestCase):
             self.assertTrue(window_pixels(shown) == status, "the resumed status screen differs")
             press(g, "space")
             victory = fight_to_victory(g)
-            g.keys("Return")
+            # Closed on the victory screen, the game is kept as won.
+            g.close_button()
             result = g.finish(timeout=30)
         self.assertEqual((result.status, result.out), (0, ESC_LINE), result)
 
