@@ -159,6 +159,10 @@ void greet(int n, const Message& m)
     int w = 0;
     while (w < players && ((awaited >> w) & 1) == 0)
         w++;
+    if (playedcount > PLAYEDRING) {
+        refuse(n, "the game is too long to send to a joiner");
+        return;
+    }
     if (w == players) {
         Message full{};
         full.kind = FULL;
@@ -180,6 +184,15 @@ void greet(int n, const Message& m)
     s.seed = hostsettings.seed;
     s.wizard = w;
     send(n, s);
+    // The moves so far, for a game that goes on from a record, in their order.
+    Message moved{};
+    moved.kind = MOVED;
+    for (long k = 0; k < playedcount; k++)
+        if (playedat(k).kind == PLAYEDMOVE) {
+            moved.number++;
+            moved.move = playedat(k).move;
+            send(n, moved);
+        }
     announceawaited();
     if (awaited == 0) {
         Message go{};
@@ -414,6 +427,9 @@ Move fromhost()
     const Move move = inbox[inboxfrom++ % INBOX];
     movesplayed++;
     proposing = false;
+    // Moves that wait behind this one are played unseen, at once: a game that
+    // goes on from the host's record, or a joiner that fell behind, catches up.
+    holdframes(inboxfrom != inboxto);
     if (!legalmove(move))
         differs(static_cast<unsigned>(handovers - 1));
     return move;

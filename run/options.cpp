@@ -285,7 +285,10 @@ Asked holdnetwork(const bool* given, const char* remotelist)
     for (int w = 0; w < MAXWIZ; w++)
         remotes |= static_cast<unsigned>(remote[w]) << w;
     const auto was = [given](Option o) { return given[o - PLAYERS]; };
-    if ((was(JOIN) || was(HOST)) && keeping != Keep::NONE && keeping != Keep::RECORD)
+    // A host may go on with its record of a game; the joiners then get its
+    // moves so far from the host.
+    const bool alone = keeping == Keep::REPLAY || keeping == Keep::CHECK || (keeping == Keep::RESUME && was(JOIN));
+    if ((was(JOIN) || was(HOST)) && alone)
         return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
                       keepname(keeping), was(JOIN) ? "join" : "host");
     if (was(JOIN)) {
@@ -301,17 +304,30 @@ Asked holdnetwork(const bool* given, const char* remotelist)
         return refuse("--host wants --remote LIST: the wizards played from other machines");
     if (!was(HOST))
         return Asked::PLAY;
-    if (std::strcmp(remotelist, "all") == 0 || remotes == (1u << wantplayers) - 1)
+    if (std::strcmp(remotelist, "all") == 0)
         return refuse("--remote: the host plays at least one wizard, by a person or the computer");
-    for (int w = 0; w < wantplayers; w++)
-        if (remote[w] == 1 && computer[w] == 1)
-            return refuse("--remote: wizard %d is the computer's already", w + 1);
-    return Asked::PLAY;
+    // A resumed record's wizards are known only once it is read.
+    return keeping == Keep::RESUME ? Asked::PLAY : checkremotes();
 }
 
 } // namespace
 
 const char* usage() { return USAGE; }
+
+Asked checkremotes()
+{
+    int top = MAXWIZ;
+    while (top > 0 && ((remotes >> (top - 1)) & 1) == 0)
+        top--;
+    if (top > wantplayers)
+        return refuse("--remote: there is no wizard %d in a game of %d wizards", top, wantplayers);
+    if (remotes == (1u << wantplayers) - 1)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    for (int w = 0; w < wantplayers; w++)
+        if (((remotes >> w) & 1) == 1 && computer[w] == 1)
+            return refuse("--remote: wizard %d is the computer's already", w + 1);
+    return Asked::PLAY;
+}
 
 Asked parseoptions(int argc, char** argv)
 {

@@ -119,7 +119,8 @@ void program()
     }
     menu();
     start();
-    if (netrole != ALONE) {
+    // A resumed host waits for its players once its record is played through.
+    if (netrole != ALONE && keeping != Keep::RESUME) {
         awaitplayers();
         if (leave != 0)
             return;
@@ -165,6 +166,12 @@ int wizboard(int argc, char** argv)
     if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
         std::fprintf(stderr, "wizboard: %s\n", recordfault);
         return 1;
+    }
+    if (keeping == Keep::RESUME && hostport != 0 && (checkremotes() != Asked::PLAY || seeded == 0)) {
+        std::fprintf(stderr, "wizboard: %s\n",
+                     seeded == 0 ? "--resume with --host: the record has no seed, which every machine needs"
+                                 : optionfault);
+        return 2;
     }
     if (keeping == Keep::RESUME && recordwon()) {
         std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,

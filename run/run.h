@@ -48,6 +48,7 @@ void resetrun();                 // this layer's variables back to their values 
 Asked parseoptions(int argc, char** argv); // the options into the state above and play's
                                  // computer set; REFUSED leaves the reason in optionfault
 const char* usage();             // the options, as --help shows them
+Asked checkremotes();            // --remote against the game's wizards and the computer's; REFUSED says why
 void useoptions();               // --scale and --seed handed to the platform, before initgraph
 long seededclock();              // a seeded game's clock: seed, then one more at each reseed
 const char* opennetwork();        // --host's port opened or --join's connection begun; why not, or null

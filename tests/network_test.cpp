@@ -208,6 +208,14 @@ TEST(NetworkOptions, HostingAndJoining)
     EXPECT_STREQ(joinaddress, "board.example");
     EXPECT_EQ(joinport, 65535);
     EXPECT_EQ(hostport, 0);
+    // A host goes on with its record; the record's wizards are checked
+    // against --remote once it is read.
+    ASSERT_EQ(parse({"--resume", "g.wzr", "--host", "7300", "--remote", "2,7"}), Asked::PLAY) << optionfault;
+    EXPECT_EQ(remotes, 0x42u);
+    wantplayers = 4;
+    EXPECT_EQ(checkremotes(), Asked::REFUSED);
+    EXPECT_NE(std::string(optionfault).find("there is no wizard 7 in a game of 4 wizards"), std::string::npos)
+        << optionfault;
     ASSERT_EQ(parse({}), Asked::PLAY);
     EXPECT_EQ(hostport + joinport, 0) << "no option, no network";
 }
@@ -240,7 +248,8 @@ TEST(NetworkOptions, RefusedInOneLine)
         {{"--host", "-1", "--remote", "2"}, "'-1' is no port"},
         {{"--host", "7300x", "--remote", "2"}, "'7300x' is no port"},
         {{"--join", "h:7300", "--replay", "g.wzr"}, "--replay plays a record on this machine alone: it cannot be given with --join"},
-        {{"--host", "7300", "--remote", "2", "--resume", "g.wzr"}, "--resume plays a record on this machine alone: it cannot be given with --host"},
+        {{"--join", "h:7300", "--resume", "g.wzr"}, "--resume plays a record on this machine alone: it cannot be given with --join"},
+        {{"--host", "7300", "--remote", "2", "--replay", "g.wzr"}, "--replay plays a record on this machine alone: it cannot be given with --host"},
         {{"--check", "g.wzr", "--join", "h:7300"}, "--check plays a record on this machine alone"},
     };
     for (const Bad& c : cases) {

@@ -355,7 +355,9 @@ fault net-lost-to-computer play/network.cpp window.net.a_killed $'    computer[w
 fault net-own-turn play/network.cpp window.net.a_key 'if (proposing || !mine(turn))' 'if (proposing)'
 fault net-notice-held view/display.cpp window.net.a_key 'if (noticeframes != 0) {' 'if (noticeframes > 0) {'
 fault net-join-alone run/options.cpp - '{HOST, PLAYERS, COMPUTER, SEED, REMOTE}' '{HOST, PLAYERS, COMPUTER, REMOTE}'
-fault net-host-plays-one run/options.cpp - ' || remotes == (1u << wantplayers) - 1)' ')'
+fault net-host-plays-one run/options.cpp - 'if (remotes == (1u << wantplayers) - 1)' 'if (false)'
+fault net-resume-waits run/record.cpp window.net.a_lost_host_resumes $'        hostgame(remotes);\n        awaitplayers();' '        hostgame(remotes);'
+fault net-joiner-history play/network.cpp window.net.a_lost_host_resumes $'            moved.number++;\n            moved.move = playedat(k).move;\n            send(n, moved);' $'            moved.number++;\n            moved.move = playedat(k).move;'
 
 # ---- Running the table ---------------------------------------------------------
 

@@ -217,6 +217,50 @@ class TwoMachines(unittest.TestCase):
             self.assertEqual(said["joiner"], said["host"])
 
 
+class Resumed(unittest.TestCase):
+
+    def test_a_lost_host_resumes_its_record_and_the_player_joins_again(self):
+        # Orrin is the host's computer's, Kib the joiner's, who passes. The
+        # host is killed a few turns in; it goes on with its record, the
+        # joiner joins again, and the game ends. The joiner's second record
+        # holds the whole game, the moves before the loss included, and is
+        # the host's.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        kept, again = os.path.join(folder, "host.wzr"), os.path.join(folder, "joiner.wzr")
+        try:
+            port = free_udp_port()
+            at = "127.0.0.1:%d" % port
+            with VirtualDisplay() as xh, VirtualDisplay() as xj:
+                with wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                              "--host", at, "--record", kept, display=xh) as host, \
+                        wizboard("--join", at, display=xj) as joiner:
+                    host.window()
+                    joiner.window()
+                    # Kib passes twice; Orrin's third turn is under way.
+                    for _ in range(2):
+                        await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
+                        press(joiner, "Tab")
+                    os.killpg(host.proc.pid, signal.SIGKILL)
+                    result = joiner.finish(timeout=20)
+                    self.assertEqual(result.status, 1)
+                    self.assertTrue(result.err.endswith(LOST_HOST), result.err)
+                with wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh) as host:
+                    host.window()
+                    await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
+                                  "the resumed host's waiting board")
+                    with wizboard("--join", at, "--record", again, display=xj) as joiner:
+                        joiner.window()
+                        pass_until(joiner, lambda: victory_shown(host.shot()))
+                        await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
+                        for g in (joiner, host):
+                            g.keys("Escape")
+                            self.assertEqual(g.finish().status, 0)
+            with open(kept) as f, open(again) as g:
+                self.assertEqual(g.read(), f.read())
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 class ThreeMachines(unittest.TestCase):
 
     def test_computers_and_persons_play_to_the_victory_screen(self):
