@@ -43,4 +43,5 @@ void resetplay()
     pace = PACE;
     resetcomputer();
     resetmoves();
+    resetnetwork();
 }

@@ -330,7 +330,7 @@ fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        
 fault seed-from-outside-ignored play/moves.cpp - 'seed = outsideseed(kind, seed);' 'outsideseed(kind, seed);'
 fault handover-logged-after-escape play/turn.cpp - $'if (leave == 0)\n        logturn(handovers - 1);' 'logturn(handovers - 1);'
 fault victory-turn-lost play/combat.cpp window.records.stop_resume_replay $'    logturn(handovers);\n' ''
-fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
+fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && made.kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
 fault record-written-in-place run/record.cpp - $'const char* tmp = tempfor(keptfile);\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok' $'const char* tmp = keptfile;\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok'
 fault record-not-rewritten run/record.cpp - $'    if (!fast)\n        writefile();\n' ''
 fault record-hash-not-compared run/record.cpp - $' ||\n            items[at].hash != p.hash' ''
@@ -353,6 +353,24 @@ fault options-echo-controls run/options.cpp - 'if (lead >= 0x20 && lead < 0x7f)'
 fault options-echo-c1 run/options.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
 fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
 fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
+
+# ---- Play across machines ---------------------------------------------------------
+fault net-message-length play/message.cpp - '|| size != LENGTHS[kind])' ')'
+fault net-message-overlap play/message.cpp - ' && (m.computers & m.remotes) == 0' ''
+fault net-message-way play/message.cpp - ' || (kind != STEP && way != 0))' ')'
+fault net-version play/network.cpp window.net.bad_machines 'if (m.version != NETVERSION) {' 'if (m.version != NETVERSION && false) {'
+fault net-owner play/network.cpp window.net.bad_moves 'm.number > now || mc.wizard != turn)' 'm.number > now)'
+fault net-legal play/network.cpp window.net.bad_moves $'        if (legalmove(move))\n            return move;' '        return move;'
+fault net-flood play/network.cpp window.net.bad_machines 'if (++mc.heard > FLOODLIMIT) {' 'if (++mc.heard > 100 * FLOODLIMIT) {'
+fault net-hello-wait play/network.cpp window.net.bad_machines 'Clock::now() - machines[n].since > HELLOWAIT)' 'false)'
+fault net-hash play/network.cpp window.net.a_difference '&& hashes[at] != m.hash)' '&& false)'
+fault net-lost-to-computer play/network.cpp window.net.a_killed $'    computer[w] = 1;\n    outside[w] = 0;' '    outside[w] = 1;'
+fault net-own-turn play/network.cpp window.net.a_key 'if (proposing || !mine(turn))' 'if (proposing)'
+fault net-notice-held view/display.cpp window.net.a_key 'if (noticeframes != 0) {' 'if (noticeframes > 0) {'
+fault net-join-alone run/options.cpp - '{HOST, PLAYERS, COMPUTER, SEED, REMOTE}' '{HOST, PLAYERS, COMPUTER, REMOTE}'
+fault net-host-plays-one run/options.cpp - 'if (remotes == (1u << wantplayers) - 1)' 'if (false)'
+fault net-resume-waits run/record.cpp window.net.a_lost_host_resumes $'        hostgame(remotes);\n        awaitplayers();' '        hostgame(remotes);'
+fault net-joiner-history play/network.cpp window.net.a_lost_host_resumes $'            moved.number++;\n            moved.move = playedat(k).move;\n            send(n, moved);' $'            moved.number++;\n            moved.move = playedat(k).move;'
 
 # ---- Running the table ---------------------------------------------------------
 

@@ -180,6 +180,13 @@ void drawframe()
         outtextxy(maxx - 160, 1, ACTIONCAM);
     }
 
+    if (noticeframes != 0) {
+        setcolor(YELLOW);
+        outtextxy(NOTICEX, NOTICEY, notice);
+        if (noticeframes > 0)
+            noticeframes--;
+    }
+
     setcolor(WHITE);
     bgi_line(0, 0, 0, maxy);
     bgi_line(0, maxy, maxx, maxy);
