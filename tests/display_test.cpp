@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -514,6 +515,21 @@ TEST_F(Frame, FramesHeldAreDrawnOnceTheyAreSeenAgain)
     draw();
     EXPECT_FALSE(snapshot() == before);
     EXPECT_TRUE(snapshot() == drawnfromscratch());
+}
+
+TEST_F(Frame, TheNoticeGoesAfterItsFramesThoughNothingElseChanged)
+{
+    draw();
+    const std::vector<int> without = snapshot();
+    std::strcpy(notice, "Kib left the game");
+    noticeframes = 3;
+    for (int frame = 0; frame < 3; frame++) {
+        draw();
+        EXPECT_FALSE(snapshot() == without) << "frame " << frame << " shows the notice";
+    }
+    EXPECT_EQ(noticeframes, 0);
+    draw();
+    EXPECT_TRUE(snapshot() == without);
 }
 
 TEST_F(Frame, AFrameNotDrawnLeavesTheColoursAndFiguresAsDrawingDoes)

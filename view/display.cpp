@@ -38,7 +38,7 @@ constexpr Input FRAMEINPUTS[] = {
     input(ballz), input(zoom), input(polypoints), input(name1), input(name2), input(name3),
     input(name4), input(name5), input(name6), input(name7), input(name8), input(cmode),
     input(maxx), input(maxy), input(wizx), input(wizy), input(points), input(t),
-    input(three_d),
+    input(three_d), input(notice), input(noticeframes),
 };
 
 constexpr std::size_t inputbytes()
@@ -183,8 +183,6 @@ void drawframe()
     if (noticeframes != 0) {
         setcolor(YELLOW);
         outtextxy(NOTICEX, NOTICEY, notice);
-        if (noticeframes > 0)
-            noticeframes--;
     }
 
     setcolor(WHITE);
@@ -227,6 +225,9 @@ void display()
         phasekept[phase] = true;
         drawnonce = true;
     }
+    // A frame shown counts down the notice, whether it was drawn or not.
+    if (noticeframes > 0)
+        noticeframes--;
     drawnphase = phase;
     drawnstamp = pagestamp();
     setvisualpage(nexscr);
