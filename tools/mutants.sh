@@ -350,8 +350,8 @@ fault options-takes-no-value run/options.cpp - 'if (const char* name = named(opt
 fault options-zero-padding run/options.cpp - 'if (text.empty() || text.find_first_not_of' "if (text.empty() || (text.size() > 1 && text[0] == '0') || text.find_first_not_of"
 fault options-computer-room run/options.cpp - 'const Fault fault = number(item, 1, wantplayers, w);' 'const Fault fault = item.size() < 24 ? number(item, 1, wantplayers, w) : OUTSIDE;'
 fault options-signed-number run/options.cpp - 'find_first_not_of("0123456789")' 'find_first_not_of("-0123456789")'
-fault options-echo-controls run/options.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
-fault options-echo-c1 run/options.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
+fault options-echo-controls gfx/reason.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
+fault options-echo-c1 gfx/reason.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
 fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
 fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
 
