@@ -161,7 +161,11 @@ fault victory-old-keys-end-it play/combat.cpp - $'    while (bioskey(1) != 0)\n 
 #   'wizname(winnerbloke)'  ->  'wizname(turn)'
 
 # ---- The camera: centring, the glide and the switch ---------------------------
-fault centre-after-escape play/camera.cpp - 'if (actioncam != 0 && leave != 1) {' 'if (actioncam != 0) {'
+# Equivalent: centring's own stop on leave. Only a step, a zoom or a turn
+# centres, and none follows Escape or the victory: a frame acts on one key,
+# every loop that reads keys ends once leave is set, and playmove refuses
+# every move after it.
+#   'if (actioncam != 0 && leave != 1) {'  ->  'if (actioncam != 0) {'
 fault centre-away play/camera.cpp - 'acr += dx;' 'acr -= dx;'
 fault glide-after-escape play/camera.cpp - 'if (actioncam == 0 || leave == 1)' 'if (actioncam == 0)'
 fault glide-at-150 play/camera.cpp - 'if (dist < 150) {' 'if (dist <= 150) {'
