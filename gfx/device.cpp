@@ -4,12 +4,6 @@
 #include "gfx/gfx.h"
 #include "gfx/layer.h"
 
-#include <xalleg.h>
-#include <wizicon.xpm>
-
-// The X window icon, as Allegro's manual declares it; no header does.
-extern "C" void* allegro_icon;
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +26,6 @@ bool blind;
 
 namespace {
 
-constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
 
 int scale = 1;                   // window pixels per page pixel, each way
@@ -153,11 +146,7 @@ void setscale(int k) { scale = k >= 1 && k <= MAXSCALE ? k : 1; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
-    // The game's own window icon and class, so that a desktop tells it from
-    // other Allegro programs and matches it to its menu entry. Allegro makes
-    // its window when it starts, and takes both then.
-    allegro_icon = const_cast<char**>(wizicon_xpm);
-    xwin_set_window_name("wizboard", "wizboard");
+    namewindow();
     // Allegro starts its background thread here; the game thread keeps its
     // own slack so that its frame pace stays as sharp as before.
     errno = 0;
@@ -183,6 +172,7 @@ void initgraph(int*, int*, const char*)
         fail(what, allegro_error);
         return;
     }
+    seticon();
     set_close_button_callback(closebutton);
     buffer = create_bitmap(PAGEW, PAGEH);
     shown = create_bitmap(PAGEW, PAGEH);

@@ -100,3 +100,7 @@ void outtextxy(int x, int y, const char* text)
     if (buffer && selfont)
         textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);
 }
+
+int textwidth(const char* text) { return selfont ? text_length(selfont, text) : 0; }
+
+int textheight() { return selfont ? text_height(selfont) : 0; }

@@ -25,4 +25,6 @@ void startticks();               // the 5 ms ticks start counting from now
 void countticks();               // adds the ticks passed since the last count to TimingVar
 void resetticks();               // TimingVar to 0, the ticks until now left uncounted
 void sleepms(int ms);            // the game thread sleeps; headless it never does
+void namewindow();               // the window's icon and class, before Allegro makes it
+void seticon();                  // the icon as _NET_WM_ICON too, once the window is there
 void sendframe();                // what was blitted to the window goes to the X server now

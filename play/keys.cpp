@@ -104,6 +104,7 @@ void keypresses()
         key = bioskey(0);
     if (computerturn())
         key = computerkey(key);
+    key = hintkey(key);
 
     switch (key) {
     case keycode::ESC: leave = 1; break;

@@ -38,4 +38,5 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resethints();
 }

@@ -17,13 +17,14 @@ namespace {
 
 constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned int
 
-enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, HELP, VERSION };
+enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, HINTS, HELP, VERSION };
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
     {"computer", required_argument, nullptr, COMPUTER},
     {"seed", required_argument, nullptr, SEED},
     {"scale", required_argument, nullptr, SCALE},
+    {"hints", no_argument, nullptr, HINTS},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -32,13 +33,17 @@ const option LONGOPTIONS[] = {
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
     "Wizards on a board take turns to walk and fight; the last one standing wins.\n"
+    "New to the game? Start it with --hints.\n"
     "\n"
     "  --players N      N wizards, 2 to 8 (8 without this option)\n"
     "  --computer LIST  the wizards the computer plays: numbers from 1 to N\n"
     "                   separated by commas (wizard 1 moves first), or all\n"
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
-    "  --scale K        a window K times 640 by 480, K from 1 to 4\n"
+    "  --scale K        a window K times 640 by 480, K from 1 to 4, or max: the\n"
+    "                   largest that fits the screen\n"
+    "  --hints          for a new player: H shows the keys and the rules, and the\n"
+    "                   game says what each fight did\n"
     "  --help           show this and exit\n"
     "  --version        show the version and exit\n";
 
@@ -123,7 +128,28 @@ Asked holdcomputer(const char* list)
 
 } // namespace
 
-const char* usage() { return USAGE; }
+// The options, then every key from the game's one table of them, then where
+// the rest is told.
+const char* usage()
+{
+    static char text[4096];
+    if (text[0] != '\0')
+        return text;
+    std::size_t at = 0;
+    const auto add = [&](const char* line, const char* keys = "", const char* action = "") {
+        if (at < sizeof text)
+            at += std::snprintf(text + at, sizeof text - at, line, keys, action);
+    };
+    add("%s", USAGE);
+    for (const int hinted : {0, 1}) {
+        add(hinted == 0 ? "\nKeys:\n" : "\nKeys with --hints:\n");
+        for (const KeyUse& k : KEYUSES)
+            if (k.hinted == hinted)
+                add("  %-16s %s\n", k.keys, k.action);
+    }
+    add("\nThe rules, the keys and the options in full: man wizboard\n");
+    return text;
+}
 
 Asked parseoptions(int argc, char** argv)
 {
@@ -151,9 +177,14 @@ Asked parseoptions(int argc, char** argv)
             seed = static_cast<unsigned>(value);
             break;
         case SCALE:
+            if (std::strcmp(optarg, "max") == 0) {
+                winscale = FITSCALE;
+                break;
+            }
             asked = numberoption("scale", optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
             break;
+        case HINTS: hints = 1; break;
         case HELP: return Asked::HELP;
         case VERSION: return Asked::VERSION;
         case ':': return refuse("%s wants a value", argv[optind - 1]);
@@ -179,6 +210,7 @@ Asked parseoptions(int argc, char** argv)
 void useoptions()
 {
     setscale(winscale);
+    usehints();
     if (seeded == 1) {
         reseeds = 0;
         clockseconds = seededclock;

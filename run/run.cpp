@@ -77,6 +77,11 @@ int wizboard(int argc, char** argv)
         return 2;
     case Asked::PLAY: break;
     }
+    if (!fitscale()) {
+        std::fprintf(stderr, "wizboard: %s\n", optionfault);
+        std::fputs(usage(), stderr);
+        return 2;
+    }
     useoptions();
 
     // A figure file that cannot be used is reported before any window opens.

@@ -8,6 +8,7 @@
 
 inline int wantplayers;          // --players: wizards in the game; 8 without it
 inline int winscale;             // --scale: window pixels per page pixel; 1 without it
+constexpr int FITSCALE = 0;      // winscale for --scale max: the largest the screen takes
 inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
 inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
@@ -22,7 +23,9 @@ void resetrun();                 // this layer's variables back to their values 
 Asked parseoptions(int argc, char** argv); // the options into the state above and play's
                                  // computer set; REFUSED leaves the reason in optionfault
 const char* usage();             // the options, as --help shows them
-void useoptions();               // --scale and --seed handed to the platform, before initgraph
+bool fitscale();                 // --scale against the screen: max made the largest that
+                                 // fits; a larger one refused, the reason in optionfault
+void useoptions();               // --scale, --seed and --hints handed on, before initgraph
 long seededclock();              // a seeded game's clock: seed, then one more at each reseed
 void menu();                     // wantplayers wizards, a step of 1 for the view keys
 void start();                    // figures, metrics, ratings, squares, first view, opening

@@ -91,6 +91,7 @@ void resetview()
     bkcol = BLACK;
     actscr = 1;
     nexscr = 0;
+    overlay = nullptr;
     std::fill(std::begin(psadangle), std::end(psadangle), 0.0f);
     std::fill(std::begin(points), std::end(points), 0.0f);
     std::fill(std::begin(t), std::end(t), 0.0f);

@@ -93,6 +93,9 @@ void display()
         outtextxy(maxx - 160, 1, "Action Cam");
     }
 
+    if (overlay)
+        overlay();
+
     setcolor(WHITE);
     bgi_line(0, 0, 0, maxy);
     bgi_line(0, maxy, maxx, maxy);

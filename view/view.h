@@ -22,6 +22,7 @@ inline int lcol;                 // grid colour, yellow
 inline int bcol;                 // board colour, green
 inline int bkcol;                // background colour
 inline int actscr, nexscr;       // page shown and page drawn; exchanged after every frame
+inline void (*overlay)();        // drawn over every frame before its border, when set: the hints
 
 // ---- Projection cache, recomputed by newang when the view changes ----------
 
