@@ -49,8 +49,9 @@ int padletter(int key)
     }
 }
 
-// Text broken at spaces into rows of at most HINTW characters; what does not
-// fit the rows is left out.
+// Text broken into rows of at most HINTW characters: after a colon where one
+// comes early enough, else at the last space that fits. What does not fit
+// the rows is left out.
 template <int ROWS>
 void wrap(const char* text, char (&rows)[ROWS][HINTW + 1])
 {
@@ -60,8 +61,13 @@ void wrap(const char* text, char (&rows)[ROWS][HINTW + 1])
         int len = static_cast<int>(std::strlen(text));
         if (len > HINTW) {
             len = HINTW;
-            while (len > 0 && text[len] != ' ')
+            while (len > 0 && !(text[len] == ' ' && text[len - 1] == ':'))
                 len--;
+            if (len == 0) {
+                len = HINTW;
+                while (len > 0 && text[len] != ' ')
+                    len--;
+            }
             if (len == 0)
                 len = HINTW;
         }

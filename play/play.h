@@ -4,6 +4,8 @@
 
 #include "view/view.h"
 
+#include <utility>
+
 // ---- Control ---------------------------------------------------------------
 
 constexpr float MINZOOM = 30;    // the zoom keys stop here; below 0 the board turns over
@@ -57,20 +59,23 @@ constexpr KeyUse KEYUSES[] = {
     {"keypad 1-9", "as the compass letters, 5 as S", 1},
 };
 
+// Whether every row fits the help screen, and holds nothing that the JSON,
+// the manual page or the README's table would have to escape.
 constexpr bool keyusesfit()
 {
     for (const KeyUse& k : KEYUSES) {
-        int keys = 0, action = 0;
-        while (k.keys[keys])
-            keys++;
-        while (k.action[action])
-            action++;
-        if (keys > KEYSW || action > ACTIONW)
-            return false;
+        for (const auto& [text, most] : {std::pair{k.keys, KEYSW}, std::pair{k.action, ACTIONW}}) {
+            int len = 0;
+            for (; text[len]; len++)
+                if (text[len] == '"' || text[len] == '\\' || text[len] == '|')
+                    return false;
+            if (len > most)
+                return false;
+        }
     }
     return true;
 }
-static_assert(keyusesfit(), "a key's row is too wide for the help screen");
+static_assert(keyusesfit(), "a key's row is too wide for the help screen, or holds a quote, backslash or bar");
 
 // ---- Hints for new players, with --hints ----------------------------------
 

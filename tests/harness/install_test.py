@@ -145,9 +145,20 @@ class Installed(unittest.TestCase):
             self.assertEqual(checked.returncode, 0, checked)
             self.assertNotIn("W:", checked.stdout + checked.stderr)
 
+        groups = {}
         with open(desktop) as f:
-            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("["):
+                    group = groups.setdefault(line.strip("[]"), {})
+                elif "=" in line:
+                    group.update([line.split("=", 1)])
+        entry = groups["Desktop Entry"]
+        # The menu entry is the plain game; hints are its one action.
         self.assertEqual(entry["Exec"], "wizboard")
+        self.assertEqual(entry["Actions"], "hints;")
+        self.assertEqual(groups["Desktop Action hints"],
+                         {"Name": "Play with hints", "Exec": "wizboard --hints"})
         self.assertTrue(os.path.exists(installed(os.path.join("games", entry["Exec"]))))
         self.assertTrue(os.path.exists(installed("share/icons/hicolor/32x32/apps/%s.png" % entry["Icon"])))
         component = ElementTree.parse(metainfo).getroot()
