@@ -122,11 +122,13 @@ void namewindow()
 // is there; under the screen's lock, as Allegro's own X calls are made.
 void seticon()
 {
-    if (!_xwin.display || !_xwin.window || (iconlongs == 0 && !argbicon()))
+    // The window manager reads the frame Allegro draws in, not the one it
+    // draws on.
+    if (!_xwin.display || !_xwin.wm_window || (iconlongs == 0 && !argbicon()))
         return;
     acquire_screen();
     const Atom atom = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
-    XChangeProperty(_xwin.display, _xwin.window, atom, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(_xwin.display, _xwin.wm_window, atom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(iconargb), iconlongs);
     XFlush(_xwin.display);
     release_screen();
