@@ -1,6 +1,6 @@
 # wizbench: what a frame of play costs on the headless page, against the floor
 # of one page clear and copy. It reports figures and asserts none, so the only
-# test here proves that it runs; tools/bench.sh runs it in earnest.
+# test here proves that it runs; tools/perf/bench.sh runs it in earnest.
 find_package(benchmark REQUIRED)
 
 add_executable(wizbench ${CMAKE_CURRENT_LIST_DIR}/bench/wizbench.cpp)
@@ -23,7 +23,7 @@ set_tests_properties(databench_runs PROPERTIES TIMEOUT 120)
 
 # wizcomputer: thousands of seeded headless games between the computer, itself
 # and random walkers, every frame's invariants checked (tests/bench/computer.cpp).
-# The test plays a few games of each kind to prove that it runs; tools/bench.sh
+# The test plays a few games of each kind to prove that it runs; tools/perf/bench.sh
 # runs it in earnest.
 add_executable(wizcomputer ${CMAKE_CURRENT_LIST_DIR}/bench/computer.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/soak/invariants.cpp)

@@ -1,9 +1,11 @@
 // Writes the game's own tables as JSON, so that the Python scenarios read the
-// starting squares, colours, names, key codes and the keys' uses from the code itself.
+// starting squares, colours, names, key codes, the keys' uses and the set-up's
+// draws from the code itself.
 
 #include "run/run.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +31,12 @@ constexpr Named KEYNAMES[] = {
     {"PAD5", keycode::PAD5}, {"PAD6", keycode::PAD6}, {"PAD7", keycode::PAD7}, {"PAD8", keycode::PAD8},
     {"PAD9", keycode::PAD9},
 };
+
+// Each draw of a set-up pass by its place in the pass.
+constexpr Named SETUPDRAWNAMES[] = {
+    {"attack", DRAWATT}, {"defence", DRAWDEF}, {"colour", DRAWCOLOUR}, {"x", DRAWX}, {"y", DRAWY},
+};
+static_assert(std::size(SETUPDRAWNAMES) == SETUPDRAWS, "a set-up draw without a name");
 
 template <typename T, std::size_t N>
 void names(const char* what, const T (&table)[N])
@@ -66,6 +74,8 @@ int main()
     for (const KeyUse& k : KEYUSES)
         std::printf("%s{\"keys\": \"%s\", \"action\": \"%s\", \"hinted\": %d}", &k == KEYUSES ? "" : ", ",
                     k.keys, k.action, k.hinted);
-    std::printf("]}\n");
+    std::printf("],\n");
+    names("setup_draws", SETUPDRAWNAMES);
+    std::printf(",\n \"top_rating\": %d}\n", TOPRATING);
     return 0;
 }
