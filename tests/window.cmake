@@ -75,6 +75,11 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(icon.net_wm_icon hints_test.py Hints.test_icon_for_todays_panels_is_the_old_one)
   wiz_window_test(options.scale_fits_the_screen hints_test.py Fits)
 
+  # The README's commands typed from the repository's root, and its keys
+  # against the game's table.
+  wiz_window_test(readme.key_tables readme_test.py Readme.test_key_tables_are_the_games)
+  wiz_window_test(readme.help readme_test.py Readme.test_help_as_written)
+
   # Games played with real keys under a frozen clock (harness/play_test.py):
   # a whole game to the victory screen, and a key in its last death that must
   # leave that screen standing; the rolled ratings on the status screen; the
