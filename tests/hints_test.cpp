@@ -225,6 +225,7 @@ TEST_F(Hinted, FightLinesGiveBothScoresAndTheOutcome)
 {
     const FightCase cases[] = {
         {2, 9, 11, {"Orrin 3+9=12 against Quill 2+11=13: no harm"}, false},
+        {2, 10, 11, {"Orrin 3+10=13 against Quill 2+11=13: no harm"}, false},
         {2, 12, 11, {"Orrin 3+12=15 against Quill 2+11=13:", "Quill loses a defence point"}, false},
         {2, 14, 11, {"Orrin 3+14=17 against Quill 2+11=13:", "Quill falls"}, true},
         {1, 11, 11, {"Orrin 3+11=14 against Quill 1+11=12:", "Quill falls"}, true},
