@@ -1,15 +1,18 @@
 // The device: a window holding one memory page, shown by copying the rows that
 // changed and paced by 5 ms ticks of the clock; or, for tests, the page alone.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
+
+#include <xalleg.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 BITMAP* buffer;
@@ -31,7 +34,8 @@ constexpr int DELAYSLICEMS = 50;
 int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
-char faultline[200];
+
+char faultline[512];
 
 void closebutton() { closepressed = true; }
 
@@ -58,16 +62,69 @@ void installsound()
         std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
 }
 
-// Allegro's own text, else the C library's: without an X server, or short of
-// memory, Allegro says nothing and only errno tells.
+// Why Allegro could not start. Most often the X display: Allegro then says
+// nothing, and errno holds whatever Xlib's last call left there ("Resource
+// temporarily unavailable" for a screen the server lacks), so the display is
+// tried again here and named. Else Allegro's own text, else the C library's,
+// as when short of memory.
 const char* startfault()
 {
+    static char why[200];
+    const int cause = errno;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "DISPLAY is not set";
+    if (Display* display = XOpenDisplay(nullptr))
+        XCloseDisplay(display);
+    else
+        return reason(why, "the X display \"%s\" cannot be opened", printable(name).c_str());
     if (*allegro_error)
         return allegro_error;
-    if (errno)
-        return std::strerror(errno);
-    const char* display = std::getenv("DISPLAY");
-    return display && *display ? nullptr : "DISPLAY is not set";
+    return cause ? std::strerror(cause) : nullptr;
+}
+
+// allegro_init, with the game's stop handlers in place of Allegro's and the
+// errno of its failure kept.
+int startallegro()
+{
+    catchstops();
+    // Allegro puts its own handlers in place of the game's while it starts; a
+    // stop that comes meanwhile waits, and is answered once they are replaced.
+    const sigset_t stops = stopset();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    const int started = allegro_init();
+    const int cause = errno;
+    catchstops();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = cause;
+    return started;
+}
+
+// The rows blitted to the window wait in Xlib's queue until something flushes
+// it, which Allegro's background thread does only every 10 ms or so; the frame
+// goes now, under the screen's lock, as Allegro's own X calls are made.
+void sendframe()
+{
+    if (!_xwin.display)
+        return;
+    acquire_screen();
+    XFlush(_xwin.display);
+    release_screen();
+}
+
+// Allegro titles the window after the binary's name, read from /proc; for a
+// binary deeper than /proc can name, it takes the output of ps instead, line
+// end and all. The name the binary was started by then serves.
+void titlewindow()
+{
+    char self[PATH_MAX];
+    if (readlink("/proc/self/exe", self, sizeof self) >= 0)
+        return;
+    if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+        const char* slash = std::strrchr(started, '/');
+        set_window_title(slash ? slash + 1 : started);
+    }
 }
 
 void releasepage()
@@ -126,8 +183,8 @@ bool showpage()
 
 void fail(const char* what, const char* why)
 {
-    std::snprintf(faultline, sizeof faultline, "%s%s%s", what, why && *why ? ": " : "", why ? why : "");
-    graphfault = faultline;
+    const bool known = why && *why;
+    graphfault = reason(faultline, "%s%s%s", what, known ? ": " : "", known ? why : "");
 }
 
 // The close button's request, or a stop signal's, is carried out on the game
@@ -158,6 +215,7 @@ void initgraph(int*, int*, const char*)
         return;
     }
     allegroup = true;
+    titlewindow();
     three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);
@@ -167,9 +225,8 @@ void initgraph(int*, int*, const char*)
     installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
         char what[60];
-        std::snprintf(what, sizeof what, "the %d by %d window cannot be opened", PAGEW * scale,
-                      PAGEH * scale);
-        fail(what, allegro_error);
+        fail(reason(what, "the %d by %d window cannot be opened", PAGEW * scale, PAGEH * scale),
+             allegro_error);
         return;
     }
     seticon();

@@ -2,8 +2,7 @@
 // window's name, class and icon, both as old window managers read them (the
 // pixmap of WM_HINTS) and as today's panels do (_NET_WM_ICON).
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <X11/Xatom.h>
 #include <xalleg.h>

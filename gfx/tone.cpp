@@ -11,7 +11,7 @@
 // the mixer can take it whenever it likes without losing a tone.
 
 #include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h>

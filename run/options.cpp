@@ -140,7 +140,7 @@ Echo echo(std::string_view word)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(optionfault, sizeof optionfault, format, args);
+    vreason(optionfault, sizeof optionfault, format, args);
     va_end(args);
     return Asked::REFUSED;
 }

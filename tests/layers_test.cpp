@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 // Bottom to top.
 const std::vector<std::string> LAYERS = {"gfx", "game", "view", "play", "run", "entry"};
 
+// The platform's headers that only it includes: its private one, and the one
+// of hooks for tests and tools.
+const std::set<std::string> PLATFORMONLY = {"gfx/private.h", "gfx/hooks.h"};
+
 // System headers beyond the C++ library that a layer above the platform may use.
 const std::set<std::string> SYSTEMHEADERS = {"getopt.h", "sys/stat.h", "fcntl.h", "unistd.h"};
 
@@ -74,6 +78,8 @@ std::string fault(const Include& inc, const std::string& layer)
         return "outside the game's layers";
     if (to > rank(layer))
         return "a layer above it";
+    if (PLATFORMONLY.count(inc.target) && layer != "gfx")
+        return "a header the platform keeps to itself";
     if (!fs::exists(fs::path(WIZ_SOURCE_DIR) / inc.target))
         return "a file that does not exist";
     return "";
@@ -105,6 +111,9 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         {"play", {"play/x.cpp", "allegro.h", true}, true},
         {"entry", {"entry/x.cpp", "xalleg.h", true}, true},
         {"view", {"view/x.cpp", "tests/scene.h", false}, true},
+        {"game", {"game/x.cpp", "gfx/private.h", false}, true},
+        {"run", {"run/x.cpp", "gfx/hooks.h", false}, true},
+        {"gfx", {"gfx/x.cpp", "gfx/private.h", false}, false},
         {"gfx", {"gfx/x.cpp", "allegro.h", true}, false},
         {"play", {"play/x.cpp", "view/view.h", false}, false},
         {"run", {"run/x.cpp", "getopt.h", true}, false},
@@ -112,6 +121,27 @@ TEST(Layers, TheRuleRefusesWhatItShould)
     };
     for (const Case& c : cases)
         EXPECT_EQ(!fault(c.inc, c.layer).empty(), c.refused) << c.inc.file << " -> " << c.inc.target;
+}
+
+// Tests and tools reach the platform through its call set and its hooks,
+// never through what its own files share.
+TEST(Layers, NothingOutsideThePlatformIncludesItsPrivateHeader)
+{
+    const std::regex line(R"(^\s*#\s*include\s*"gfx/private\.h")");
+    int seen = 0;
+    for (const char* folder : {"tests", "tools", "dist"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(WIZ_SOURCE_DIR) / folder)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            seen++;
+            std::ifstream in(entry.path());
+            std::string text;
+            while (std::getline(in, text))
+                EXPECT_FALSE(std::regex_search(text, line)) << entry.path();
+        }
+    }
+    EXPECT_GT(seen, 0) << "no sources found under " << WIZ_SOURCE_DIR;
 }
 
 TEST(Layers, OnlyThePlatformSeesAllegro)

@@ -270,7 +270,7 @@ fault view-lift-down view/figures.cpp - '- zoom * ball[2]);' '+ zoom * ball[2]);
 fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1) {' 'if (actioncam == 1) {'
 fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
-fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+fault view-pacing gfx/hooks.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
@@ -282,6 +282,15 @@ fault figure-6-sticks game/figurefile.cpp - 's < 0 || s > MAXSTICKS' 's < 0 || s
 fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(b < 0 || b > f.count)'
 fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
 fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
+
+# ---- The platform's files and stops -------------------------------------------
+fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
+fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
+fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
+fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'for (Place* p : {&here, &bin, &installed})' 'for (Place* p : {&here, &installed})'
+fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
+fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
+fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
 
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'

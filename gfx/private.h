@@ -1,7 +1,12 @@
 #pragma once
-// What the layer's own files share; nothing above the layer includes this.
+// The platform's private header: what the layer's own files share. Nothing
+// outside gfx/ includes it (tests/layers_test.cpp holds to that).
+
+#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <allegro.h>
+#include <csignal>
 
 extern BITMAP* shown;            // the page as the window last got it
 extern bool shownfull;           // false until the window has had a whole page
@@ -9,9 +14,9 @@ extern bool allegroup;           // Allegro installed, by a window or headless
 extern bool headless;            // a memory page and the key queue, no window
 extern bool blind;               // headless without even the page: nothing is drawn
 
-void fail(const char* what, const char* why); // graphfault from a reason and Allegro's text
+void fail(const char* what, const char* why); // graphfault: what failed and, when known, why
 void answerclose();              // runs onclosebutton if the close button or a stop signal came
-int startallegro();              // allegro_init, the game's stops in place of Allegro's (errno kept)
+sigset_t stopset();              // the four stop signals
 bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
 void starttone();                // the tone's voice playing its ring, silent
 void stoptone();
@@ -27,4 +32,3 @@ void resetticks();               // TimingVar to 0, the ticks until now left unc
 void sleepms(int ms);            // the game thread sleeps; headless it never does
 void namewindow();               // the window's icon and class, before Allegro makes it
 void seticon();                  // the icon as _NET_WM_ICON too, once the window is there
-void sendframe();                // what was blitted to the window goes to the X server now
