@@ -360,6 +360,60 @@ TEST_F(Hinted, StatusScreenNamesItsWizard)
     EXPECT_TRUE(reads(page, 150, 58, "Odo Fustwick", WHITE));
 }
 
+// ---- Nothing of the game changes ---------------------------------------------
+
+// A seeded game of four computers to its end; what it came to.
+struct Ending {
+    int winner, handovers, frames;
+    std::vector<int> defences, gone;
+    bool toldafight;
+};
+
+class Whole : public ChosenGame {
+protected:
+    static Ending play(bool hinted)
+    {
+        // The last game's closing key goes with it.
+        while (bioskey(1) != 0)
+            bioskey(0);
+        if (hinted)
+            begin({"--players", "4", "--computer", "all", "--seed", "11", "--hints"});
+        else
+            begin({"--players", "4", "--computer", "all", "--seed", "11"});
+        countframes();
+        pace = 1;
+        bool told = false;
+        each = [&told] {
+            told = told || fightfor > 0;
+            if (leave == 1 && queuedkeys() == 0)
+                queuekey(keycode::ESC, 27);
+        };
+        for (int f = 0; f < 200000 && leave == 0; f++)
+            frame();
+        each = nullptr;
+        Ending e{winnerbloke, handovers, shown, {}, {}, told};
+        for (int w = 0; w < players; w++) {
+            e.defences.push_back(wizdef[w]);
+            e.gone.push_back(gone[w]);
+        }
+        return e;
+    }
+};
+
+TEST_F(Whole, HintsChangeNoRuleRollOrTurn)
+{
+    const Ending plain = play(false);
+    const Ending hinted = play(true);
+    ASSERT_EQ(leave, 1);
+    EXPECT_FALSE(plain.toldafight);
+    EXPECT_TRUE(hinted.toldafight) << "the hints were not on";
+    EXPECT_EQ(hinted.winner, plain.winner);
+    EXPECT_EQ(hinted.handovers, plain.handovers);
+    EXPECT_EQ(hinted.frames, plain.frames);
+    EXPECT_EQ(hinted.defences, plain.defences);
+    EXPECT_EQ(hinted.gone, plain.gone);
+}
+
 // ---- The window's largest scale ------------------------------------------------
 
 TEST(Scale, LargestThatFitsTheArea)
