@@ -1,8 +1,9 @@
 // The hints of --hints on a freshly set-up game: the keys that only a game
 // with hints answers (and that one without ignores), the help screen, the
 // lines after a fight read against the font's own glyphs with the rolls
-// pinned, the steps left, the name panel and the status screen's name; and
-// the window's largest scale for a screen's size.
+// pinned, the steps left, the name panel and the status screen's name; a
+// whole seeded game that ends the same with hints as without; and the
+// window's largest scale for a screen's size.
 
 #include "run/run.h"
 #include "gfx/gfx.h"
@@ -63,17 +64,6 @@ using Hinted = Hinting<1>;
     return ::testing::AssertionFailure() << "'" << text << "' at (" << x << ", " << y << "): " << wrong
                                          << " pixels differ from its glyphs, the first at device (" << firstx
                                          << ", " << firstrow << ")";
-}
-
-// The first second from `from` whose two rolls are these.
-long secondforrolls(int attacker, int defender, long from = 1)
-{
-    for (long s = from; s < from + 100000; s++) {
-        const Rolls r = rollsat(s);
-        if (r.attacker == attacker && r.defender == defender)
-            return s;
-    }
-    return 0;
 }
 
 // ---- Keys without hints ------------------------------------------------------
