@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -38,29 +37,6 @@ std::atomic<bool> closepressed;
 char faultline[512];
 
 void closebutton() { closepressed = true; }
-
-// The sound libraries report every device they try on standard error, about
-// eight lines of ALSA's on a machine without a sound card. Their search is
-// kept off the terminal; the game says in one line of its own when it stays
-// silent.
-void installsound()
-{
-    std::fflush(stderr);
-    const int terminal = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool quiet = terminal >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0;
-    if (sink >= 0)
-        close(sink);
-    const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
-    if (quiet)
-        dup2(terminal, STDERR_FILENO);
-    if (terminal >= 0)
-        close(terminal);
-    // Without a device Allegro settles for its silent driver and calls that
-    // success; the reason is what the last driver it tried left behind.
-    if (!installed || !digi_driver || digi_driver->id == DIGI_NONE)
-        std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
-}
 
 // Why Allegro could not start. Most often the X display: Allegro then says
 // nothing, and errno holds whatever Xlib's last call left there ("Resource
@@ -221,8 +197,6 @@ void initgraph(int*, int*, const char*)
         fail("no keyboard", allegro_error);
         return;
     }
-    // Without a sound device the game runs silent; that is no failure.
-    installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
         char what[60];
         fail(reason(what, "the %d by %d window cannot be opened", PAGEW * scale, PAGEH * scale),
@@ -244,6 +218,8 @@ void initgraph(int*, int*, const char*)
         return;
     }
     startticks();
+    // The sound starts behind the window, and the game runs silent without
+    // it: that is no failure.
     starttone();
 }
 

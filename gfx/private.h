@@ -18,9 +18,9 @@ void fail(const char* what, const char* why); // graphfault: what failed and, wh
 void answerclose();              // runs onclosebutton if the close button or a stop signal came
 sigset_t stopset();              // the four stop signals
 bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
-void starttone();                // the tone's voice playing its ring, silent
-void stoptone();
-void feedtone();                 // the tone written on round the ring ahead of the mixer
+void starttone();                // the sound starting behind the game; the tone's voice, silent, once it has
+void stoptone();                 // the voice stopped; a sound start still waiting is left to itself
+void feedtone();                 // the voice started once the sound has, and the tone written on round its ring
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button

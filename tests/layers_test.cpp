@@ -1,7 +1,8 @@
 // The game's folders are layers: each may include only its own folder and the
 // ones below it, and only the platform may see Allegro or the system's headers
-// beyond the few the game needs. Each layer's reset sets every variable its
-// header declares, and loadstate() calls every reset.
+// beyond the few the game needs; none sees Allegro's internal headers. Each
+// layer's reset sets every variable its header declares, and loadstate()
+// calls every reset.
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,17 @@ bool standardcxx(const std::string& header)
     return header.find('/') == std::string::npos && header.find('.') == std::string::npos;
 }
 
+// Allegro's own internal headers: allegro/internal/ and the platform's aint*.h.
+bool allegrointernal(const std::string& header)
+{
+    return header.rfind("allegro/internal/", 0) == 0 || header.rfind("allegro/platform/aint", 0) == 0;
+}
+
 // Why an include breaks the layering, or an empty string.
 std::string fault(const Include& inc, const std::string& layer)
 {
+    if (inc.system && allegrointernal(inc.target))
+        return "Allegro's internals, which no layer may use";
     if (inc.system) {
         if (standardcxx(inc.target) || layer == "gfx" || SYSTEMHEADERS.count(inc.target))
             return "";
@@ -115,6 +124,9 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         {"run", {"run/x.cpp", "gfx/hooks.h", false}, true},
         {"gfx", {"gfx/x.cpp", "gfx/private.h", false}, false},
         {"gfx", {"gfx/x.cpp", "allegro.h", true}, false},
+        {"gfx", {"gfx/x.cpp", "xalleg.h", true}, false},
+        {"gfx", {"gfx/x.cpp", "allegro/internal/aintern.h", true}, true},
+        {"gfx", {"gfx/x.cpp", "allegro/platform/aintunix.h", true}, true},
         {"play", {"play/x.cpp", "view/view.h", false}, false},
         {"run", {"run/x.cpp", "getopt.h", true}, false},
         {"view", {"view/x.cpp", "cmath", true}, false},

@@ -62,6 +62,17 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(signal.sigint_ignored stops_test.py StopSignals.test_sigint_ignored_at_start_stays_ignored)
   wiz_window_test(signal.sigterm_start_up stops_test.py StopSignals.test_sigterm_during_start_up)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
+  # A stalled sound server holds nothing.
+  foreach(case stalled_server:StalledServer.test_the_game_plays_on_without_the_sound
+                stalled_server_late_answer:StalledServer.test_a_late_answer_is_let_go
+                stalled_server_stop_signal:StalledServer.test_a_stop_signal_during_the_sound_start
+                stalled_server_display_lost:StalledServer.test_a_display_lost_during_the_sound_start)
+    string(REPLACE ":" ";" parts ${case})
+    list(GET parts 0 name)
+    list(GET parts 1 unit)
+    wiz_window_test(sound.${name} sound_test.py ${unit})
+    set_tests_properties(window.sound.${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
   wiz_window_test(first_frames first_frame_test.py)
 
   # The command line: refused options (without a display), fewer wizards,
@@ -111,6 +122,7 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
   wiz_play_test(sound_lines_without_a_card SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
   wiz_play_test(sound_lines_with_a_device SoundLines.test_with_a_sound_device_nothing)
+  wiz_play_test(sound_lines_failing_device SoundLines.test_a_failing_device_one_line_and_the_game_plays_on)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

@@ -275,6 +275,20 @@ fault view-pacing gfx/hooks.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'retu
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
 fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'void nosound() { settone(SILENT); }' 'void nosound() {}'
+fault tone-rest-clicks gfx/tone.cpp '^tone_pitch$' 'held = level;' 'held = level == MIDDLE ? LOW : level;'
+fault tone-blip-pitch play/combat.cpp '^tone_pitch$' 'sound(110);' 'sound(220);'
+fault sound-start-never-given-up gfx/tone.cpp '^window\.sound\.stalled_server$' \
+  'if (Clock::now() - startbegan < std::chrono::milliseconds(SOUNDSTARTMS))' 'if (true)'
+fault sound-start-holds-the-game gfx/tone.cpp '^window\.sound\.stalled_server$' 'std::thread(starter).detach();' 'starter();'
+fault sound-late-answer-kept gfx/tone.cpp '^window\.sound\.stalled_server_late_answer$' \
+  $'remove_sound();\n        startstate = SETTLED;' 'startstate = SETTLED;'
+fault sound-lost-unsaid gfx/tone.cpp '^window\.play\.sound_lines_failing_device$' 'if (installed && soundlost == 1)' 'if (installed && soundlost == 2)'
+fault sound-alsa-lines-shown gfx/tone.cpp '^window\.play\.sound_lines_without_a_card$' \
+  'return begins(ALSALINE, sizeof ALSALINE - 1) || begins(WRITEERROR, sizeof WRITEERROR - 1);' \
+  'return begins(WRITEERROR, sizeof WRITEERROR - 1);'
+fault tone-death-rung-lost play/combat.cpp '^tone_pitch$' \
+  $'display();\n        sound(temp[3] * 100);\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {' \
+  $'display();\n        sound(temp[3] * 100 + 100 * (temp[3] == 2));\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {'
 
 # ---- The figure file -------------------------------------------------------------
 fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'

@@ -233,6 +233,10 @@ class Game:
     def running(self):
         return self.proc.poll() is None
 
+    def said(self):
+        """What the game has written on standard error so far."""
+        return self._read(self._err)
+
     @staticmethod
     def _read(f):
         f.flush()
