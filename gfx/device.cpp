@@ -25,9 +25,11 @@ bool shownfull;
 bool allegroup;
 bool headless;
 bool blind;
+bool framesheld;
 
 namespace {
 
+BITMAP* heldpage;                // the page while frames are held
 constexpr int DELAYSLICEMS = 50;
 
 int scale = 1;                   // window pixels per page pixel, each way
@@ -105,6 +107,11 @@ void titlewindow()
 
 void releasepage()
 {
+    if (framesheld) {
+        buffer = heldpage;
+        heldpage = nullptr;
+        framesheld = false;
+    }
     if (buffer)
         destroy_bitmap(buffer);
     buffer = nullptr;
@@ -237,6 +244,8 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
+    if (framesheld)
+        return;
     if (!buffer && !blind)
         return;
     if (!headless && showpage())
@@ -256,12 +265,29 @@ void cleardevice()
         clear_bitmap(buffer);
 }
 
+// The drawing calls all draw nothing without a page.
+void holdframes(bool on)
+{
+    if (on == framesheld)
+        return;
+    if (on) {
+        heldpage = buffer;
+        buffer = nullptr;
+    } else {
+        buffer = heldpage;
+        heldpage = nullptr;
+    }
+    framesheld = on;
+}
+
 int getmaxx() { return 639; }
 int getmaxy() { return 349; }
 
 // A long rest goes in slices, each keeping the tone's ring ahead of the mixer.
 void delay(int ms)
 {
+    if (framesheld)
+        return;
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();

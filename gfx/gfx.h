@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ void cleardevice();              // the page to colour 0
 int getmaxx();                   // 639
 int getmaxy();                   // 349
 void delay(int ms);              // rests, answering the close button after
+// While on, frames go unseen and unheard: nothing is drawn, a shown page is
+// neither shown nor paced, tones stay silent and delays return at once. A
+// game is fast-forwarded so behind its window.
+void holdframes(bool on);
 
 // ---- Keyboard ----------------------------------------------------------------
 
@@ -121,10 +126,23 @@ void nosound();                  // the tone silenced
 
 void randomize();                // seeds the generator from the clock
 int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
+// The standard generator's state as it stands, read without drawing from it:
+// glibc's rand() keeps 31 words and a word saying where it is among them.
+constexpr int DICEWORDS = 32;
+void dicestate(std::uint32_t (&words)[DICEWORDS]);
 // The seconds randomize seeds from: the clock's, unless a seeded game or a
 // test sets its own.
 extern long (*clockseconds)();
 
+
+// ---- Without a window --------------------------------------------------------
+
+// The layer without a window, a page or a font, for whole games played
+// unseen (--check, and tests): every drawing call returns at once, a shown
+// page is neither shown nor paced, and the keyboard is a queue. False, with
+// graphfault set, when Allegro cannot start so.
+bool openblind();
+void closeheadless();            // the layer without a window closed, its queue emptied
 
 // ---- Data files ------------------------------------------------------------
 
@@ -138,6 +156,8 @@ extern long (*clockseconds)();
 // would block), and so is a larger file. A name found nowhere is refused with
 // every place that was looked in.
 const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
+// The same rules for a file the player names, taken as the path it is.
+const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
 // The file the last readdatafile read or refused, as its messages name it: the
 // bare name in the working directory, else the folder it was found in and the
 // name; the bare name when it was found nowhere.

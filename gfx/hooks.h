@@ -56,11 +56,9 @@ constexpr std::size_t FONTLIMIT = 4u << 20; // the most of font.dat the game rea
 // Allegro without a system driver: a memory page, "font.dat" found as the
 // game finds it, no timer (so pacing never sleeps) and a key queue instead of
 // a keyboard. False, with graphfault set, when the page or the font fails.
+// openblind and closeheadless, which the game's --check uses too, are in
+// gfx/gfx.h: a shown page without a page calls onshow alone.
 bool openheadless();
-void closeheadless();            // page and font released, queue emptied
-// Headless without a page or a font, for long runs of whole games: every
-// drawing call returns at once and a shown page only calls onshow.
-bool openblind();
 int pagepixel(int x, int row);   // palette index at a pixel of the page, -1 outside
 void queuekey(int scancode, int ascii); // a key into the headless queue
 int queuedkeys();                // keys waiting in the headless queue

@@ -13,6 +13,7 @@ extern bool shownfull;           // false until the window has had a whole page
 extern bool allegroup;           // Allegro installed, by a window or headless
 extern bool headless;            // a memory page and the key queue, no window
 extern bool blind;               // headless without even the page: nothing is drawn
+extern bool framesheld;          // holdframes: nothing drawn, shown, paced or sounded
 
 void fail(const char* what, const char* why); // graphfault: what failed and, when known, why
 void answerclose();              // runs onclosebutton if the close button or a stop signal came

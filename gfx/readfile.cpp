@@ -243,3 +243,14 @@ const char* readdatafile(const char* name, std::size_t limit, std::vector<unsign
     }
     return reason(text, "is in none of the places the game looks: %s", places.list().c_str());
 }
+
+const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    Place here;
+    here.fd = AT_FDCWD;
+    const char* why = readfrom(here, path, limit, bytes);
+    if (why)
+        bytes.clear();
+    return why;
+}

@@ -413,10 +413,26 @@ void feedtone()
         fillahead();
 }
 
-void sound(int frequency) { settone(frequency > 0 ? frequency : 0); }
+void sound(int frequency)
+{
+    if (!framesheld)
+        settone(frequency > 0 ? frequency : 0);
+}
 
 void nosound() { settone(SILENT); }
 
 void randomize() { std::srand(static_cast<unsigned>(clockseconds())); }
 
 int bgi_random(int n) { return std::rand() % (n < 1 ? 1 : n); }
+
+// glibc saves where the generator stands into the first word of its state
+// whenever it is switched to another state, and takes it back from there when
+// switched back: so a switch to scratch and back leaves it as it was, and in
+// between its words can be read.
+void dicestate(std::uint32_t (&words)[DICEWORDS])
+{
+    static char scratch[DICEWORDS * sizeof(std::uint32_t)];
+    char* const own = initstate(1, scratch, sizeof scratch);
+    std::memcpy(words, own, sizeof words);
+    setstate(own);
+}

@@ -111,7 +111,8 @@ void usehints()
 
 int hintkey(int key)
 {
-    if (hints != 1)
+    // The computer's wizard is steered by none but the computer.
+    if (hints != 1 || computerturn())
         return key;
     switch (key) {
     case keycode::H: helpscreen(); return 0;

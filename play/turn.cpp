@@ -17,6 +17,10 @@ void change_turn()
     handovers++;
     curx = wizx[i];
     cury = wizy[i];
+    // A walk cut short by Escape is no finished turn, and the last turn of a
+    // won game was kept as the victory screen came.
+    if (leave == 0)
+        logturn(handovers - 1);
     if (i != before)
         find();
 }
@@ -39,4 +43,5 @@ void resetplay()
     pace = PACE;
     resetcomputer();
     resethints();
+    resetmoves();
 }

@@ -23,6 +23,22 @@ void quitbyclose()
     std::exit(128 + signal);
 }
 
+// --check: the record played back without a window, fast.
+int check()
+{
+    if (!openblind()) {
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        return 1;
+    }
+    deftables();
+    keepgame();
+    program();
+    const int status = keptend();
+    std::fflush(stdout);
+    closeheadless();
+    return status;
+}
+
 // The answer to --help or --version on standard output. A write that fails,
 // onto a full disc or a closed output, is said and fails the run, so that a
 // script never takes a lost answer for one given.
@@ -52,6 +68,7 @@ void resetrun()
     seed = 0;
     reseeds = 0;
     optionfault[0] = '\0';
+    resetrecord();
 }
 
 void program()
@@ -82,7 +99,11 @@ int wizboard(int argc, char** argv)
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
     case Asked::HELP: return answer(usage());
-    case Asked::VERSION: return answer("wizboard 1.0.0\n");
+    case Asked::VERSION: {
+        char line[40];
+        std::snprintf(line, sizeof line, "wizboard %s\n", GAMEVERSION);
+        return answer(line);
+    }
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);
@@ -94,6 +115,20 @@ int wizboard(int argc, char** argv)
         std::fputs(usage(), stderr);
         return 2;
     }
+    // A record played back brings its own settings.
+    if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
+    }
+    if (keeping == Keep::RESUME && recordwon()) {
+        std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,
+                    recordwinner(), recordturns());
+        return 0;
+    }
+    if ((keeping == Keep::RECORD || keeping == Keep::RESUME) && canrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
+    }
     useoptions();
 
     // A figure file that cannot be used is reported before any window opens.
@@ -102,6 +137,9 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", figurefault);
         return 1;
     }
+
+    if (keeping == Keep::CHECK)
+        return check();
 
     int driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
@@ -115,7 +153,13 @@ int wizboard(int argc, char** argv)
     onclosebutton = quitbyclose;
 
     deftables();
+    keepgame();
     program();
+    // A playback that parted from its record ended the game, not the player:
+    // no closing line then.
+    const int status = keptend();
+    if (status != 0)
+        leave = 0;
     endrun();
-    return 0;
+    return status;
 }

@@ -123,6 +123,18 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(sound_lines_without_a_card SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
   wiz_play_test(sound_lines_with_a_device SoundLines.test_with_a_sound_device_nothing)
   wiz_play_test(sound_lines_failing_device SoundLines.test_a_failing_device_one_line_and_the_game_plays_on)
+
+  # Kept games (harness/records_test.py): a recorded game of persons stopped,
+  # checked, resumed to the same pictures, finished and replayed; kill -9
+  # during a walk; a replay that parts from its record.
+  function(wiz_record_test name case)
+    add_test(NAME window.records.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/records_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.records.${name} PROPERTIES TIMEOUT 600 LABELS window)
+  endfunction()
+  wiz_record_test(stop_resume_replay KeptGames.test_stopped_checked_resumed_finished_and_replayed)
+  wiz_record_test(kill_during_a_walk KeptGames.test_kill_during_a_walk_leaves_every_finished_turn)
+  wiz_record_test(replay_parts KeptGames.test_a_replay_that_parts_from_its_record_ends_saying_where)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()
