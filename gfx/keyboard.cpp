@@ -54,6 +54,8 @@ void awaitkey()
     }
     while (!keypressed()) {
         answerclose();
+        if (onservice)
+            onservice();
         feedtone();
         sleepms(TICKMS);
     }

@@ -199,16 +199,18 @@ void hintlines()
     setcolor(WHITE);
     outtextxy(5, 0, name);
 
+    // The fall's row, and the fight's one or two above it, rise above a
+    // notice about the other machines, which has the row over the caption.
+    const int fally = noticeframes != 0 ? FALLY - LINEH : FALLY;
     if (fightfor > 0) {
         fightfor--;
-        // One row sits next to the fall's; two rise above it.
         const int rows = fightline[1][0] ? 2 : 1;
         for (int r = 0; r < rows; r++)
-            line(LINEX, FALLY - (rows - r) * LINEH, fightline[r]);
+            line(LINEX, fally - (rows - r) * LINEH, fightline[r]);
     }
     if (fallfor > 0) {
         fallfor--;
-        line(LINEX, FALLY, fallline);
+        line(LINEX, fally, fallline);
     }
     if (cmode == 2 && moving == 1) {
         char left[24];

@@ -44,4 +44,5 @@ void resetplay()
     resetcomputer();
     resethints();
     resetmoves();
+    resetnetwork();
 }

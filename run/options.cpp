@@ -21,7 +21,11 @@ constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned i
 // The options. One with a short form has its letter as its code; the others
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
-enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, HINTS, RECORD, REPLAY, RESUME, CHECK, HELP = 'h', VERSION = 'V' };
+enum Option {
+    PLAYERS = 256, COMPUTER, SEED, SCALE, HINTS, RECORD, REPLAY, RESUME, CHECK, HOST, REMOTE, JOIN,
+    HELP = 'h', VERSION = 'V'
+};
+constexpr int LONGONLY = JOIN - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -33,6 +37,9 @@ const option LONGOPTIONS[] = {
     {"replay", required_argument, nullptr, REPLAY},
     {"resume", required_argument, nullptr, RESUME},
     {"check", required_argument, nullptr, CHECK},
+    {"host", required_argument, nullptr, HOST},
+    {"remote", required_argument, nullptr, REMOTE},
+    {"join", required_argument, nullptr, JOIN},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -71,6 +78,11 @@ constexpr const char* USAGE =
     "                   build reaches every state it holds\n"
     "                   (--replay, --resume and --check take the players, the\n"
     "                   computer wizards and the seed from FILE)\n"
+    "  --host PORT      host a game on UDP port PORT, 1 to 65535, or on ADDR:PORT\n"
+    "                   for one address only; the other machines join it\n"
+    "  --remote LIST    with --host: the wizards played from other machines,\n"
+    "                   numbers as for --computer; each joiner takes the next\n"
+    "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
 
@@ -215,15 +227,16 @@ int shortened(const char* word)
     return n;
 }
 
-// The --computer list into play's set. It is read once every option has been,
-// since --players may come after it.
-Asked holdcomputer(const char* list)
+// A list of wizards, as --computer and --remote take it, into a set of
+// flags. It is read once every option has been, since --players may come
+// after it.
+Asked holdwizards(const char* name, const char* list, int* set)
 {
-    std::fill(computer, computer + MAXWIZ, 0);
+    std::fill(set, set + MAXWIZ, 0);
     if (!list)
         return Asked::PLAY;
     if (std::strcmp(list, "all") == 0) {
-        std::fill(computer, computer + wantplayers, 1);
+        std::fill(set, set + wantplayers, 1);
         return Asked::PLAY;
     }
     for (std::string_view rest = list;;) {
@@ -231,18 +244,75 @@ Asked holdcomputer(const char* list)
         long long w = 0;
         const Fault fault = number(item, 1, wantplayers, w);
         if (fault == NOTNUMBER)
-            return refuse("--computer: '%s' is not a wizard's number: give numbers separated by "
-                          "commas, or all", echo(item).text);
+            return refuse("--%s: '%s' is not a wizard's number: give numbers separated by "
+                          "commas, or all", name, echo(item).text);
         if (fault == OUTSIDE)
-            return refuse("--computer: there is no wizard %s in a game of %d wizards", echo(item).text,
+            return refuse("--%s: there is no wizard %s in a game of %d wizards", name, echo(item).text,
                           wantplayers);
-        if (computer[w - 1] == 1)
-            return refuse("--computer: wizard %lld is named twice", w);
-        computer[w - 1] = 1;
+        if (set[w - 1] == 1)
+            return refuse("--%s: wizard %lld is named twice", name, w);
+        set[w - 1] = 1;
         if (item.size() == rest.size())
             return Asked::PLAY;
         rest.remove_prefix(item.size() + 1);
     }
+}
+
+// [ADDR:]PORT into the address and port; the address may be left out only
+// where empty is true.
+Asked holdaddress(const char* name, const char* text, bool empty, char* address, std::size_t room,
+                  int& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    const char* digits = colon ? colon + 1 : text;
+    const std::size_t len = colon ? static_cast<std::size_t>(colon - text) : 0;
+    if ((!colon && !empty) || (colon && len == 0))
+        return refuse("--%s: '%s' names no machine: give %s", name, echo(text).text,
+                      empty ? "PORT or ADDR:PORT" : "HOST:PORT");
+    if (len >= room)
+        return refuse("--%s: the machine's name in '%s' is too long", name, echo(text).text);
+    long long value = 0;
+    if (number(digits, 1, 65535, value) != NONE)
+        return refuse("--%s: '%s' is no port: it takes 1 to 65535", name, echo(digits).text);
+    std::snprintf(address, room, "%.*s", static_cast<int>(len), text);
+    port = static_cast<int>(value);
+    return Asked::PLAY;
+}
+
+// The network options beside the others: a joiner takes every setting from
+// its host, and a host plays at least one wizard itself.
+Asked holdnetwork(const bool* given, const char* remotelist)
+{
+    int remote[MAXWIZ];
+    if (const Asked a = holdwizards("remote", remotelist, remote); a != Asked::PLAY)
+        return a;
+    remotes = 0;
+    for (int w = 0; w < MAXWIZ; w++)
+        remotes |= static_cast<unsigned>(remote[w]) << w;
+    const auto was = [given](Option o) { return given[o - PLAYERS]; };
+    // A host may go on with its record of a game; the joiners then get its
+    // moves so far from the host.
+    const bool alone = keeping == Keep::REPLAY || keeping == Keep::CHECK || (keeping == Keep::RESUME && was(JOIN));
+    if ((was(JOIN) || was(HOST)) && alone)
+        return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
+                      keepname(keeping), was(JOIN) ? "join" : "host");
+    if (was(JOIN)) {
+        for (const Option o : {HOST, PLAYERS, COMPUTER, SEED, REMOTE})
+            if (was(o))
+                return refuse("--join takes every setting from the host: --%s is refused beside it",
+                              named(o));
+        return Asked::PLAY;
+    }
+    if (was(REMOTE) && !was(HOST))
+        return refuse("--remote is for a host: give --host PORT too");
+    if (was(HOST) && !was(REMOTE))
+        return refuse("--host wants --remote LIST: the wizards played from other machines");
+    if (!was(HOST))
+        return Asked::PLAY;
+    if (std::strcmp(remotelist, "all") == 0)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    // A resumed record's wizards are known only once it is read.
+    return keeping == Keep::RESUME ? Asked::PLAY : checkremotes();
 }
 
 } // namespace
@@ -270,11 +340,27 @@ const char* usage()
     return text;
 }
 
+Asked checkremotes()
+{
+    int top = MAXWIZ;
+    while (top > 0 && ((remotes >> (top - 1)) & 1) == 0)
+        top--;
+    if (top > wantplayers)
+        return refuse("--remote: there is no wizard %d in a game of %d wizards", top, wantplayers);
+    if (remotes == (1u << wantplayers) - 1)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    for (int w = 0; w < wantplayers; w++)
+        if (((remotes >> w) & 1) == 1 && computer[w] == 1)
+            return refuse("--remote: wizard %d is the computer's already", w + 1);
+    return Asked::PLAY;
+}
+
 Asked parseoptions(int argc, char** argv)
 {
     optionfault[0] = '\0';
     const char* list = nullptr;
-    bool given[CHECK - PLAYERS + 1] = {};
+    const char* remotelist = nullptr;
+    bool given[LONGONLY] = {};
     // The parser keeps its place between calls; 0 starts it afresh. Its own
     // messages are left out for the one line of ours.
     optind = 0;
@@ -285,6 +371,8 @@ Asked parseoptions(int argc, char** argv)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
+        if (c >= PLAYERS && c <= JOIN)
+            given[c - PLAYERS] = true;
         switch (c) {
         case PLAYERS:
             asked = numberoption(c, optarg, MINWIZ, MAXWIZ, value);
@@ -305,6 +393,13 @@ Asked parseoptions(int argc, char** argv)
             winscale = static_cast<int>(value);
             break;
         case HINTS: hints = 1; break;
+        case HOST:
+            asked = holdaddress("host", optarg, true, hostaddress, sizeof hostaddress, hostport);
+            break;
+        case REMOTE: remotelist = optarg; break;
+        case JOIN:
+            asked = holdaddress("join", optarg, false, joinaddress, sizeof joinaddress, joinport);
+            break;
         case RECORD:
         case REPLAY:
         case RESUME:
@@ -336,8 +431,6 @@ Asked parseoptions(int argc, char** argv)
         }
         if (asked != Asked::PLAY)
             return asked;
-        if (c >= PLAYERS && c <= CHECK)
-            given[c - PLAYERS] = true;
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", echo(argv[optind]).text);
@@ -349,7 +442,9 @@ Asked parseoptions(int argc, char** argv)
         if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
             return refuse("--check opens no window: --scale cannot be given with it");
     }
-    return holdcomputer(list);
+    if (const Asked a = holdwizards("computer", list, computer); a != Asked::PLAY)
+        return a;
+    return holdnetwork(given, remotelist);
 }
 
 void useoptions()

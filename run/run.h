@@ -12,6 +12,11 @@ constexpr int FITSCALE = 0;      // winscale for --scale max: the largest the sc
 inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
 inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
+inline int hostport;             // --host: the port this machine hosts on; 0 without it
+inline char hostaddress[64];     // --host: the one address it listens on; empty for every one
+inline unsigned remotes;         // --remote: the wizards played from other machines, bit w for wizard w
+inline int joinport;             // --join: the host's port; 0 without it
+inline char joinaddress[256];    // --join: the host's name or address
 inline char optionfault[200];    // why the command line was refused
 
 constexpr const char* GAMEVERSION = "1.0.0"; // the game's, as --version and a record name it
@@ -46,8 +51,11 @@ Asked parseoptions(int argc, char** argv); // the options into the state above a
 const char* usage();             // the options, as --help shows them
 bool fitscale();                 // --scale against the screen: max made the largest that
                                  // fits; a larger one refused, the reason in optionfault
+Asked checkremotes();            // --remote against the game's wizards and the computer's; REFUSED says why
 void useoptions();               // --scale, --seed and --hints handed on, before initgraph
 long seededclock();              // a seeded game's clock: seed, then one more at each reseed
+const char* opennetwork();        // --host's port opened or --join's connection begun; why not, or null
+void takesettings();             // a joiner's game as the host's settings make it
 void menu();                     // wantplayers wizards, a step of 1 for the view keys
 void start();                    // figures, metrics, ratings, squares, first view, opening
 void start_thing();              // the opening: ten frames of the figures shrinking into place

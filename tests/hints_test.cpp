@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,31 @@ TEST_F(Hinted, FightLineStaysAboutTwoSecondsAndTheFallsLonger)
         lines();
     EXPECT_EQ(lines(), std::pair(false, true));
     EXPECT_EQ(lines(), std::pair(false, false)) << "the fall's line after five seconds";
+}
+
+TEST_F(Hinted, LinesRiseAboveANoticeAboutTheOtherMachines)
+{
+    std::snprintf(notice, sizeof notice, "Kib's machine is gone");
+    noticeframes = NOTICEHELD;
+    const long second = secondforrolls(14, 0);
+    ASSERT_NE(second, 0);
+    pinclock(second);
+    wizatt[0] = 3;
+    wizdef[2] = 2;
+    wizx[0] = wizx[2] = 75;
+    wizy[0] = wizy[2] = 135;
+    oldx = 75;
+    oldy = 145;
+    playhit = 2;
+    collision();
+    update();
+    point_workout();
+    display();
+    const std::vector<int> page = snapshot();
+    EXPECT_TRUE(reads(page, NOTICEX, NOTICEY, notice, YELLOW));
+    EXPECT_TRUE(reads(page, 5, LINEY - 21, "Quill was felled by Orrin", WHITE));
+    EXPECT_TRUE(reads(page, 5, LINEY - 63, "Orrin 3+14=17 against Quill 2+0=2:", WHITE));
+    EXPECT_TRUE(reads(page, 5, LINEY - 42, "Quill falls", WHITE));
 }
 
 // ---- The walk, the name panel and the status screen -------------------------

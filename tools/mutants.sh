@@ -317,7 +317,7 @@ fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        
 fault seed-from-outside-ignored play/moves.cpp - 'seed = outsideseed(kind, seed);' 'outsideseed(kind, seed);'
 fault handover-logged-after-escape play/turn.cpp - $'if (leave == 0)\n        logturn(handovers - 1);' 'logturn(handovers - 1);'
 fault victory-turn-lost play/combat.cpp window.records.stop_resume_replay $'    logturn(handovers);\n' ''
-fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
+fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && made.kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
 fault record-written-in-place run/record.cpp - $'const char* tmp = tempfor(keptfile);\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok' $'const char* tmp = keptfile;\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok'
 fault record-not-rewritten run/record.cpp - $'    if (!fast)\n        writefile();\n' ''
 fault record-hash-not-compared run/record.cpp - $' ||\n            items[at].hash != p.hash' ''
@@ -357,6 +357,7 @@ fault hints-fight-rolls-swapped play/hints.cpp - 'fightadd1, a, defender, defenc
 fault hints-fight-row-break play/hints.cpp - "!(text[len] == ' ' && text[len - 1] == ':')" "text[len] != ' '"
 fault hints-fight-frames play/hints.cpp - 'fightfor = HINTFRAMES;' 'fightfor = FALLFRAMES;'
 fault hints-fall-frames play/hints.cpp - 'fallfor = FALLFRAMES;' 'fallfor = HINTFRAMES;'
+fault hints-over-the-notice play/hints.cpp - 'const int fally = noticeframes != 0 ? FALLY - LINEH : FALLY;' 'const int fally = FALLY;'
 fault hints-fall-who play/hints.cpp - '"%s was felled by %s", defender, attacker' '"%s was felled by %s", attacker, defender'
 fault hints-steps-left play/hints.cpp - 'const int steps = moves - done;' 'const int steps = moves - done + 1;'
 fault hints-one-step play/hints.cpp - 'steps == 1 ? "" : "s"' '"s"'
@@ -370,6 +371,24 @@ fault scale-height gfx/gfx.h - 'PAGEW * k > w || PAGEH * k > h' 'PAGEW * k > w'
 fault scale-fixed-unchecked run/fit.cpp window.options.scale_fits_the_screen 'if (winscale <= largest)' 'if (winscale <= MAXSCALE)'
 fault scale-no-work-area gfx/screen.cpp window.options.scale_fits_the_screen $'        w = static_cast<int>(area[at + 2]);\n        h = static_cast<int>(area[at + 3]);' ''
 fault icon-on-the-inner-window gfx/screen.cpp window.icon.net_wm_icon 'XChangeProperty(_xwin.display, _xwin.wm_window,' 'XChangeProperty(_xwin.display, _xwin.window,'
+
+# ---- Play across machines ---------------------------------------------------------
+fault net-message-length play/message.cpp - '|| size != LENGTHS[kind])' ')'
+fault net-message-overlap play/message.cpp - ' && (m.computers & m.remotes) == 0' ''
+fault net-message-way play/message.cpp - ' || (kind != STEP && way != 0))' ')'
+fault net-version play/network.cpp window.net.bad_machines 'if (m.version != NETVERSION) {' 'if (m.version != NETVERSION && false) {'
+fault net-owner play/network.cpp window.net.bad_moves 'm.number > now || mc.wizard != turn)' 'm.number > now)'
+fault net-legal play/network.cpp window.net.bad_moves $'        if (legalmove(move))\n            return move;' '        return move;'
+fault net-flood play/network.cpp window.net.bad_machines 'if (++mc.heard > FLOODLIMIT) {' 'if (++mc.heard > 100 * FLOODLIMIT) {'
+fault net-hello-wait play/network.cpp window.net.bad_machines 'Clock::now() - machines[n].since > HELLOWAIT)' 'false)'
+fault net-hash play/network.cpp window.net.a_difference '&& hashes[at] != m.hash)' '&& false)'
+fault net-lost-to-computer play/network.cpp window.net.a_killed $'    computer[w] = 1;\n    outside[w] = 0;' '    outside[w] = 1;'
+fault net-own-turn play/network.cpp window.net.a_key 'if (proposing || !mine(turn))' 'if (proposing)'
+fault net-notice-held view/display.cpp window.net.a_key 'if (noticeframes != 0) {' 'if (noticeframes > 0) {'
+fault net-join-alone run/options.cpp - '{HOST, PLAYERS, COMPUTER, SEED, REMOTE}' '{HOST, PLAYERS, COMPUTER, REMOTE}'
+fault net-host-plays-one run/options.cpp - 'if (remotes == (1u << wantplayers) - 1)' 'if (false)'
+fault net-resume-waits run/record.cpp window.net.a_lost_host_resumes $'        hostgame(remotes);\n        awaitplayers();' '        hostgame(remotes);'
+fault net-joiner-history play/network.cpp window.net.a_lost_host_resumes $'            moved.number++;\n            moved.move = playedat(k).move;\n            send(n, moved);' $'            moved.number++;\n            moved.move = playedat(k).move;'
 
 # ---- Running the table ---------------------------------------------------------
 

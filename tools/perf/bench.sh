@@ -2,7 +2,8 @@
 # Measures the game: wizbench on the headless page, databench for the data
 # files at start-up, recordbench for --check of the kept records,
 # wizcomputer's games between strategies, then tools/perf/perf.py in a real
-# window on its own Xvfb.
+# window on its own Xvfb, and tools/perf/netperf.py for two machines on
+# loopback.
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -33,3 +34,5 @@ echo
 (cd "$build" && ./tests/wizcomputer --games 1500)
 echo
 python3 "$root/tools/perf/perf.py" --build "$build"
+echo
+python3 "$root/tools/perf/netperf.py" --build "$build"
