@@ -439,8 +439,9 @@ Asked parseoptions(int argc, char** argv)
             if (given[o - PLAYERS])
                 return refuse("--%s takes the players, the computer wizards and the seed from its "
                               "record: --%s cannot be given with it", keepname(keeping), named(o));
-        if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
-            return refuse("--check opens no window: --scale cannot be given with it");
+        for (const Option o : {SCALE, HINTS})
+            if (keeping == Keep::CHECK && given[o - PLAYERS])
+                return refuse("--check opens no window: --%s cannot be given with it", named(o));
     }
     if (const Asked a = holdwizards("computer", list, computer); a != Asked::PLAY)
         return a;
