@@ -101,6 +101,17 @@ void delay(int ms);              // rests, answering the close button after
 // game is fast-forwarded so behind its window.
 void holdframes(bool on);
 
+// Moves on with every change of the page: whoever drew the page last can tell
+// from it that nothing else has drawn on it since.
+unsigned long pagestamp();
+// For a picture that differs between frames in one text's place only: the page
+// under the text as outtextxy would draw it at (x, y) is kept in one of
+// TEXTAREAS slots, and later put back where it was. Putting back a slot that
+// holds nothing draws nothing and is false.
+constexpr int TEXTAREAS = 2;
+void keeptextarea(int slot, int x, int y, const char* text);
+bool puttextarea(int slot);
+
 // ---- Keyboard ----------------------------------------------------------------
 
 int bioskey(int cmd);            // 0: wait and return the scancode; else: is a key waiting

@@ -105,8 +105,30 @@ void resethints()
 
 void usehints()
 {
-    if (hints == 1)
+    if (hints == 1) {
         overlay = hintlines;
+        overlayfrom = hintsfrom;
+    }
+}
+
+// FNV-1a over the lines, their frames and the walk's steps; the rest the
+// hints draw from (the turn, the mode, the colours) the frame reads anyway.
+std::uint64_t hintsfrom()
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto fold = [&h](const void* at, std::size_t size) {
+        for (std::size_t i = 0; i < size; i++) {
+            h ^= static_cast<const unsigned char*>(at)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    fold(fightline, sizeof fightline);
+    fold(fallline, sizeof fallline);
+    fold(&fightfor, sizeof fightfor);
+    fold(&fallfor, sizeof fallfor);
+    fold(&done, sizeof done);
+    fold(&moves, sizeof moves);
+    return h;
 }
 
 int hintkey(int key)

@@ -251,6 +251,7 @@ int hintkey(int key);            // with hints, the keypad as its letters, H and
                                  // on (0 after); without, the key as it came
 void helpscreen();               // H: the keys, the rules and the mode until a key
 void tellfight();                // with hints, the line of the fight just rolled
+std::uint64_t hintsfrom();       // what the hints over a frame draw from, folded
 void hintlines();                // the hints over a frame: the fight, the fall, the
                                  // steps left and the name panel in the wizard's colour
 

@@ -297,6 +297,19 @@ TEST_F(Hinted, FightLineStaysAboutTwoSecondsAndTheFallsLonger)
         lines();
     EXPECT_EQ(lines(), std::pair(false, true));
     EXPECT_EQ(lines(), std::pair(false, false)) << "the fall's line after five seconds";
+
+    // A fight without a fall: its line alone, on a board that stands still.
+    pinclock(secondforrolls(0, 14));
+    wizx[0] = wizx[3] = 145;
+    wizy[0] = wizy[3] = 25;
+    oldx = 145;
+    oldy = 35;
+    playhit = 3;
+    collision();
+    ASSERT_EQ(gone[3], 0);
+    for (frames = 0; frames < HINTFRAMES; frames++)
+        ASSERT_TRUE(lines().first) << "frame " << frames;
+    EXPECT_EQ(lines(), std::pair(false, false)) << "the fight's line after two seconds";
 }
 
 TEST_F(Hinted, LinesRiseAboveANoticeAboutTheOtherMachines)

@@ -311,6 +311,20 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- A frame drawn only when something it is drawn from changed ----------------
+fault frame-input-left-out view/display.cpp - 'input(lcol), ' ''
+fault frame-stamp-ignored view/display.cpp - 'drawnonce && pagestamp() == drawnstamp && sameinputs()' 'drawnonce && sameinputs()'
+fault frame-text-untouched gfx/draw.cpp - $'touchpage();\n    textprintf_ex' 'textprintf_ex'
+fault frame-held-untouched gfx/device.cpp - $'frames drawn meanwhile would have left it.\n    touchpage();' 'frames drawn meanwhile would have left it.'
+fault frame-notice-stays view/display.cpp - $'    if (noticeframes > 0)\n        noticeframes--;\n' ''
+fault frame-clear-untouched gfx/device.cpp - $'touchpage();\n    clear_bitmap(buffer);\n}' $'clear_bitmap(buffer);\n}'
+fault frame-colours-left view/display.cpp - $'        setcolor(WHITE);\n        setfillstyle(0, LIGHTRED);\n    } else {' '    } else {'
+fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz = leftcwiz;' ''
+fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
+fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
+fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'for (int k = 1; k < scale; k++)' 'for (int k = 2; k < scale; k++)'
+fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
+
 # ---- Kept games: the moves' log, the state's hash and records ---------------------
 fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''
 fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        std::uint32_t words' $'    {\n        std::uint32_t words'
@@ -358,6 +372,12 @@ fault hints-fight-row-break play/hints.cpp - "!(text[len] == ' ' && text[len - 1
 fault hints-fight-frames play/hints.cpp - 'fightfor = HINTFRAMES;' 'fightfor = FALLFRAMES;'
 fault hints-fall-frames play/hints.cpp - 'fallfor = FALLFRAMES;' 'fallfor = HINTFRAMES;'
 fault hints-over-the-notice play/hints.cpp - 'const int fally = noticeframes != 0 ? FALLY - LINEH : FALLY;' 'const int fally = FALLY;'
+fault hints-drawn-from-unseen view/display.cpp - 'overlaynow = overlayfrom ? overlayfrom() : 0;' 'overlaynow = 0;'
+fault hints-fight-frames-unseen play/hints.cpp - '    fold(&fightfor, sizeof fightfor);' ''
+fault hints-fall-frames-unseen play/hints.cpp - '    fold(&fallfor, sizeof fallfor);' ''
+# Equivalent: the steps left in the hints' fold. A step that counts moves the
+# wizard, which the frame reads anyway.
+#   '    fold(&done, sizeof done);'
 fault hints-fall-who play/hints.cpp - '"%s was felled by %s", defender, attacker' '"%s was felled by %s", attacker, defender'
 fault hints-steps-left play/hints.cpp - 'const int steps = moves - done;' 'const int steps = moves - done + 1;'
 fault hints-one-step play/hints.cpp - 'steps == 1 ? "" : "s"' '"s"'
