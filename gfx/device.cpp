@@ -4,10 +4,6 @@
 #include "gfx/private.h"
 
 #include <xalleg.h>
-#include <wizicon.xpm>
-
-// The X window icon, as Allegro's manual declares it; no header does.
-extern "C" void* allegro_icon;
 
 #include <atomic>
 #include <cerrno>
@@ -36,8 +32,6 @@ bool framesheld;
 namespace {
 
 BITMAP* heldpage;                // the page while frames are held
-
-constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
 
 int scale = 1;                   // window pixels per page pixel, each way
@@ -310,11 +304,7 @@ void setscale(int k) { scale = k >= 1 && k <= MAXSCALE ? k : 1; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
-    // The game's own window icon and class, so that a desktop tells it from
-    // other Allegro programs and matches it to its menu entry. Allegro makes
-    // its window when it starts, and takes both then.
-    allegro_icon = const_cast<char**>(wizicon_xpm);
-    xwin_set_window_name("wizboard", "wizboard");
+    namewindow();
     // Xlib reads the locale's whole Compose table for the window's keyboard,
     // a third of the start-up, for text fields the game does not have: an
     // empty one serves. Set here, before Allegro opens the display, it holds
@@ -344,6 +334,7 @@ void initgraph(int*, int*, const char*)
              allegro_error);
         return;
     }
+    seticon();
     set_close_button_callback(closebutton);
     buffer = create_bitmap(PAGEW, PAGEH);
     shown = create_bitmap(PAGEW, PAGEH);

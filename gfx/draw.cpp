@@ -148,3 +148,7 @@ void outtextxy(int x, int y, const char* text)
     touchpage();
     textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);
 }
+
+int textwidth(const char* text) { return selfont ? text_length(selfont, text) : 0; }
+
+int textheight() { return selfont ? text_height(selfont) : 0; }

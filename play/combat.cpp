@@ -15,6 +15,7 @@ void collision()
     reseed(FIGHTSEED);
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
+    tellfight();
     const int a = wizatt[turn] + fightadd1;
     const int d = wizdef[playhit] + fightadd2;
     if (a > d + 2)

@@ -42,6 +42,7 @@ void resetplay()
     std::fill(computer, computer + MAXWIZ, 0);
     pace = PACE;
     resetcomputer();
+    resethints();
     resetmoves();
     resetnetwork();
 }

@@ -359,6 +359,43 @@ fault options-echo-c1 gfx/reason.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x
 fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
 fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
 
+# ---- Hints, with --hints -----------------------------------------------------------
+fault hints-keys-without-hints play/hints.cpp - 'if (hints != 1 || computerturn())' 'if (computerturn())'
+fault hints-not-hooked play/keys.cpp - '    key = hintkey(key);' ''
+fault hints-pad-up play/hints.cpp - 'case keycode::PAD8: return keycode::W;' 'case keycode::PAD8: return keycode::X;'
+fault hints-pad-diagonal play/hints.cpp - 'case keycode::PAD1: return keycode::Z;' 'case keycode::PAD1: return keycode::C;'
+fault hints-pad-walks play/hints.cpp - 'case keycode::PAD5: return keycode::S;' 'case keycode::PAD5: return keycode::D;'
+fault hints-home-axis play/hints.cpp - 'cury = wizy[turn];' 'cury = wizx[turn];'
+fault hints-help-key-acts play/hints.cpp - $'    getch();\n    swappages();' $'    swappages();'
+fault hints-help-mode play/hints.cpp - 'MODENAMES[cmode]);' 'MODENAMES[0]);'
+fault hints-fight-untold play/combat.cpp - '    tellfight();' ''
+fault hints-fight-last-point play/hints.cpp - 'a > d + 2 || (hit && defence == 1)' 'a > d + 2'
+fault hints-fight-hit-on-a-tie play/hints.cpp - 'const bool hit = a > d;' 'const bool hit = a >= d;'
+fault hints-fight-rolls-swapped play/hints.cpp - 'fightadd1, a, defender, defence, fightadd2, d' 'fightadd2, a, defender, defence, fightadd1, d'
+fault hints-fight-row-break play/hints.cpp - "!(text[len] == ' ' && text[len - 1] == ':')" "text[len] != ' '"
+fault hints-fight-frames play/hints.cpp - 'fightfor = HINTFRAMES;' 'fightfor = FALLFRAMES;'
+fault hints-fall-frames play/hints.cpp - 'fallfor = FALLFRAMES;' 'fallfor = HINTFRAMES;'
+fault hints-over-the-notice play/hints.cpp - 'const int fally = noticeframes != 0 ? FALLY - LINEH : FALLY;' 'const int fally = FALLY;'
+fault hints-drawn-from-unseen view/display.cpp - 'overlaynow = overlayfrom ? overlayfrom() : 0;' 'overlaynow = 0;'
+fault hints-fight-frames-unseen play/hints.cpp - '    fold(&fightfor, sizeof fightfor);' ''
+fault hints-fall-frames-unseen play/hints.cpp - '    fold(&fallfor, sizeof fallfor);' ''
+# Equivalent: the steps left in the hints' fold. A step that counts moves the
+# wizard, which the frame reads anyway.
+#   '    fold(&done, sizeof done);'
+fault hints-fall-who play/hints.cpp - '"%s was felled by %s", defender, attacker' '"%s was felled by %s", attacker, defender'
+fault hints-steps-left play/hints.cpp - 'const int steps = moves - done;' 'const int steps = moves - done + 1;'
+fault hints-one-step play/hints.cpp - 'steps == 1 ? "" : "s"' '"s"'
+fault hints-panel-colour play/hints.cpp - 'setfillstyle(0, col[turn]);' 'setfillstyle(0, LIGHTRED);'
+fault hints-status-name play/status.cpp - 'outtextxy(150, row1 / 2, wizname(crswiz));' 'outtextxy(150, row1 / 2, wizname(turn));'
+fault hints-usage-keys run/options.cpp window.readme.help 'if (k.hinted == hinted)' 'if (k.hinted == 0)'
+fault hints-man-keys dist/mankeys.cpp package.deb 'if (k.hinted != hinted)' 'if (k.hinted != 0)'
+
+# ---- The window that fits the screen ---------------------------------------------
+fault scale-height gfx/gfx.h - 'PAGEW * k > w || PAGEH * k > h' 'PAGEW * k > w'
+fault scale-fixed-unchecked run/fit.cpp window.options.scale_fits_the_screen 'if (winscale <= largest)' 'if (winscale <= MAXSCALE)'
+fault scale-no-work-area gfx/screen.cpp window.options.scale_fits_the_screen $'        w = static_cast<int>(area[at + 2]);\n        h = static_cast<int>(area[at + 3]);' ''
+fault icon-on-the-inner-window gfx/screen.cpp window.icon.net_wm_icon 'XChangeProperty(_xwin.display, _xwin.wm_window,' 'XChangeProperty(_xwin.display, _xwin.window,'
+
 # ---- Play across machines ---------------------------------------------------------
 fault net-message-length play/message.cpp - '|| size != LENGTHS[kind])' ')'
 fault net-message-overlap play/message.cpp - ' && (m.computers & m.remotes) == 0' ''

@@ -93,6 +93,9 @@ void resetview()
     nexscr = 0;
     notice[0] = '\0';
     noticeframes = 0;
+    overlay = nullptr;
+    overlayfrom = nullptr;
+    overlaynow = 0;
     std::fill(std::begin(psadangle), std::end(psadangle), 0.0f);
     std::fill(std::begin(points), std::end(points), 0.0f);
     std::fill(std::begin(t), std::end(t), 0.0f);

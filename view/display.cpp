@@ -38,7 +38,7 @@ constexpr Input FRAMEINPUTS[] = {
     input(ballz), input(zoom), input(polypoints), input(name1), input(name2), input(name3),
     input(name4), input(name5), input(name6), input(name7), input(name8), input(cmode),
     input(maxx), input(maxy), input(wizx), input(wizy), input(points), input(t),
-    input(three_d), input(notice), input(noticeframes),
+    input(three_d), input(notice), input(noticeframes), input(overlaynow),
 };
 
 constexpr std::size_t inputbytes()
@@ -180,6 +180,9 @@ void drawframe()
         outtextxy(maxx - 160, 1, ACTIONCAM);
     }
 
+    if (overlay)
+        overlay();
+
     if (noticeframes != 0) {
         setcolor(YELLOW);
         outtextxy(NOTICEX, NOTICEY, notice);
@@ -205,6 +208,7 @@ bool pagestands(bool samepicture, int phase)
 void display()
 {
     setactivepage(nexscr);
+    overlaynow = overlayfrom ? overlayfrom() : 0;
     const int phase = blinkphase();
     // Nothing else has drawn on the page since this view did, from the same values.
     const bool samepicture = drawnonce && pagestamp() == drawnstamp && sameinputs();
