@@ -309,6 +309,8 @@ fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'f
 fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
 fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
 fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
+fault reason-backslash-shown gfx/reason.cpp - "b != '\\\\' && b != '\"'" "b != '\"'"
+fault escape-cut-short gfx/reason.cpp - 'if (shown.size() + width > most)' 'if (shown.size() + width >= most)'
 
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
