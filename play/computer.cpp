@@ -39,8 +39,7 @@ constexpr Direction DIRECTIONS[] = {
 };
 
 // The chance that an attacker of rating a kills, or only wounds, a defender
-// of defence d in one fight: the attacker's score beats the defender's by 3,
-// or by 1 or 2 when that takes the defender's last point.
+// of defence d in one fight, over every pair of rolls the fight can draw.
 struct Odds {
     float kill[RATINGS][RATINGS];
     float wound[RATINGS][RATINGS];
@@ -53,11 +52,11 @@ Odds reckon()
         for (int d = 1; d < RATINGS; d++)
             for (int r1 = 0; r1 < ROLLS; r1++)
                 for (int r2 = 0; r2 < ROLLS; r2++) {
-                    const int margin = a + r1 - (d + r2);
                     const float p = 1.0f / (ROLLS * ROLLS);
-                    if (margin >= 3 || (margin >= 1 && d == 1))
+                    const Blow b = blow(a, d, r1, r2);
+                    if (b == KILL)
                         o.kill[a][d] += p;
-                    else if (margin >= 1)
+                    if (b == WOUND)
                         o.wound[a][d] += p;
                 }
     return o;
@@ -66,15 +65,10 @@ Odds reckon()
 const Odds ODDS = reckon();
 
 int rating(int v) { return std::clamp(v, 1, RATINGS - 1); }
-float killodds(int attacker, int defender)
-{
-    return ODDS.kill[rating(wizatt[attacker])][rating(wizdef[defender])];
-}
 
-float woundodds(int attacker, int defender)
-{
-    return ODDS.wound[rating(wizatt[attacker])][rating(wizdef[defender])];
-}
+// The odds of wizard attacker's fight against wizard defender.
+float killing(int attacker, int defender) { return killodds(wizatt[attacker], wizdef[defender]); }
+float wounding(int attacker, int defender) { return woundodds(wizatt[attacker], wizdef[defender]); }
 
 int square(int bx, int by) { return (by - 5) / 10 * SIDE + (bx - 5) / 10; }
 int column(int sq) { return sq % SIDE; }
@@ -149,7 +143,7 @@ float danger(int sq, int spared)
     float safe = 1.0f;
     for (int o = 0; o < players; o++)
         if (o != turn && o != spared && alive(o) && theirs[o].steps[sq] != FAR)
-            safe *= 1.0f - killodds(o, turn);
+            safe *= 1.0f - killing(o, turn);
     return 1.0f - safe;
 }
 
@@ -270,9 +264,9 @@ void plan()
         if (via == -1)
             continue;
         if (target != -1) {
-            const float dk = killodds(turn, o) - killodds(turn, target);
-            const float dh = woundodds(turn, o) - woundodds(turn, target);
-            const float dt = killodds(o, turn) - killodds(target, turn);
+            const float dk = killing(turn, o) - killing(turn, target);
+            const float dh = wounding(turn, o) - wounding(turn, target);
+            const float dt = killing(o, turn) - killing(target, turn);
             const bool better = dk != 0   ? dk > 0
                                 : dh != 0 ? dh > 0
                                 : dt != 0 ? dt > 0
@@ -308,8 +302,8 @@ void plan()
     }
 
     if (target != -1) {
-        const float kill = killodds(turn, target);
-        const float worthit = kill * KILLWORTH + woundodds(turn, target) * WOUNDWORTH -
+        const float kill = killing(turn, target);
+        const float worthit = kill * KILLWORTH + wounding(turn, target) * WOUNDWORTH -
                               kill * danger(square(wizx[target], wizy[target]), target) -
                               (1 - kill) * danger(before, NOWIZ);
         if (quiet || worthit >= -danger(stand, NOWIZ)) {
@@ -325,6 +319,9 @@ void plan()
 }
 
 } // namespace
+
+float killodds(int attack, int defence) { return ODDS.kill[rating(attack)][rating(defence)]; }
+float woundodds(int attack, int defence) { return ODDS.wound[rating(attack)][rating(defence)]; }
 
 bool computerturn() { return turn >= 0 && turn < MAXWIZ && computer[turn] == 1; }
 

@@ -22,6 +22,11 @@ inline int fightadd1, fightadd2; // the attacker's and the defender's roll, 0..1
 inline int nomore;               // wizards out of play, counted after each fight
 inline int winnerbloke;          // highest index still in play
 
+// What one fight does to the defender. The attacker's rating plus its roll
+// against the defender's plus its roll: ahead by 3 or more kills; ahead by 1
+// or 2 takes a defence point, which kills when it was the last; else nothing.
+enum Blow { MISS, WOUND, KILL };
+
 // ---- Turns and the computer's wizards ---------------------------------------
 
 constexpr int PACE = 12;         // frames between the computer's keys: four steps a second at 50
@@ -50,6 +55,7 @@ void find();                     // with the action camera, a glide to the curre
 void changeview();               // F1's animation: the action camera switched on or off
 void move();                     // S: the current wizard's movement phase
 void collision_detect();         // a fight when the current wizard stands on a living one
+Blow blow(int attack, int defence, int attackroll, int defenceroll); // one fight's outcome
 void collision();                // the fight with playhit: rolls, wound or death, victory
 void death();                    // playhit's death animation with its climbing tones
 void winner();                   // the victory screen until a key; ends the game
@@ -60,3 +66,5 @@ int computerkey(int person);     // the key that acts in the computer's turn, gi
                                  // person's last (0 for none): the person's if it only looks
                                  // or quits, else the computer's when due, else 0
 void resetcomputer();            // the computer's plan and pace back to their values at load
+float killodds(int attack, int defence);  // the computer's chance that one fight kills, or
+float woundodds(int attack, int defence); // only wounds, between these ratings (1..5)

@@ -241,4 +241,48 @@ TEST_F(Computer, WhenNobodyGetsHurtItClosesIn)
     EXPECT_LT(static_cast<int>(gaps.size()), 60) << "it took long to close in";
 }
 
+TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
+{
+    // The real fight, played on every pair of rolls for every pair of
+    // ratings: its kills and wounds, counted, are the computer's odds.
+    ASSERT_TRUE(openblind()) << graphfault;
+    long second[15][15] = {};
+    for (long s = 1, found = 0; found < 15 * 15; s++) {
+        const Rolls r = rollsat(s);
+        if (second[r.attacker][r.defender] == 0) {
+            second[r.attacker][r.defender] = s;
+            found++;
+        }
+    }
+    ChosenGame::begin({"--players", "3"});
+    for (int a = 1; a <= 5; a++)
+        for (int d = 1; d <= 5; d++) {
+            int kills = 0, wounds = 0;
+            for (int r1 = 0; r1 < 15; r1++)
+                for (int r2 = 0; r2 < 15; r2++) {
+                    for (int w = 0; w < 3; w++) {
+                        gone[w] = 0;
+                        wizx[w] = 55 + 10 * w;
+                        wizy[w] = 75;
+                    }
+                    turn = 0;
+                    playhit = 1;
+                    oldx = 45;
+                    oldy = 75;
+                    wizatt[0] = a;
+                    wizdef[1] = d;
+                    pinclock(second[r1][r2]);
+                    collision();
+                    ASSERT_EQ(fightadd1, r1);
+                    ASSERT_EQ(fightadd2, r2);
+                    kills += gone[1];
+                    wounds += gone[1] == 0 && wizdef[1] == d - 1;
+                }
+            EXPECT_NEAR(killodds(a, d), kills / 225.0, 1e-5) << "attack " << a << ", defence " << d;
+            EXPECT_NEAR(woundodds(a, d), wounds / 225.0, 1e-5) << "attack " << a << ", defence " << d;
+        }
+    unpinclock();
+    closeheadless();
+}
+
 } // namespace

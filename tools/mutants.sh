@@ -111,9 +111,14 @@ fault meet-itself play/move.cpp - ' && i != turn' ''
 
 # ---- Fights: outcome by the margin -------------------------------------------
 fault fight-kill-margin play/combat.cpp - 'if (a > d + 2)' 'if (a > d + 3)'
-fault fight-hit-on-a-draw play/combat.cpp - 'if (a > d) {' 'if (a >= d) {'
+fault fight-hit-on-a-draw play/combat.cpp - 'if (a <= d)' 'if (a < d)'
 fault fight-no-wound play/combat.cpp - $'        wizdef[playhit]--;\n' ''
-fault fight-last-point play/combat.cpp - 'if (wizdef[playhit] == 0)' 'if (wizdef[playhit] < 0)'
+fault fight-last-point play/combat.cpp - 'return defence - 1 == 0 ? KILL : WOUND;' 'return defence - 1 < 0 ? KILL : WOUND;'
+fault fight-kill-not-dead play/combat.cpp - $'if (outcome == KILL)\n        deady = 1;' ''
+# The computer's odds: a rule of its own beside the fight's, here a margin
+# one wider, or a kill counted as a wound.
+fault odds-own-margin play/computer.cpp - 'const Blow b = blow(a, d, r1, r2);' 'const Blow b = blow(a, d, r1, r2 + 1);'
+fault odds-kill-as-wound play/computer.cpp - 'if (b == KILL)' 'if (b == MISS)'
 fault fight-attacker-stays play/combat.cpp - $'    wizx[turn] = oldx;\n' ''
 fault fight-square-not-taken play/combat.cpp - $'        wizx[turn] = wizx[playhit];\n' ''
 fault fight-no-reseed play/combat.cpp - $'deady = 0;\n    randomize();' 'deady = 0;'
