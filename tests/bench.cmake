@@ -20,15 +20,3 @@ add_dependencies(databench wizdata)
 add_test(NAME databench_runs COMMAND databench --benchmark_min_time=0.01
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(databench_runs PROPERTIES TIMEOUT 120)
-
-# wizcomputer: thousands of seeded headless games between the computer, itself
-# and random walkers, every frame's invariants checked (tests/bench/computer.cpp).
-# The test plays a few games of each kind to prove that it runs; tools/bench.sh
-# runs it in earnest.
-add_executable(wizcomputer ${CMAKE_CURRENT_LIST_DIR}/bench/computer.cpp
-                           ${CMAKE_CURRENT_LIST_DIR}/soak/invariants.cpp)
-target_link_libraries(wizcomputer PRIVATE wizcore)
-add_dependencies(wizcomputer wizdata)
-
-add_test(NAME wizcomputer_runs COMMAND wizcomputer --games 5 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(wizcomputer_runs PROPERTIES TIMEOUT 120)

@@ -5,6 +5,7 @@
 #include "run/run.h"
 #include "gfx/gfx.h"
 #include "tests/newgame.h"
+#include "tests/sim/walker.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,48 @@ TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
             EXPECT_NEAR(killodds(a, d), kills / 225.0, 1e-5) << "attack " << a << ", defence " << d;
             EXPECT_NEAR(woundodds(a, d), wounds / 225.0, 1e-5) << "attack " << a << ", defence " << d;
         }
+    unpinclock();
+    closeheadless();
+}
+
+TEST(RandomWalkers, StartTheirTurnsAsTheyMean)
+{
+    // Seeded games of four walkers: each turn begins with no key left over
+    // from the last, and about nine in ten begin a walk, as S is meant to.
+    ASSERT_TRUE(openblind()) << graphfault;
+    int turns = 0, walks = 0, leftover = 0;
+    for (unsigned seed = 1; turns < 3000; seed++) {
+        const std::string dice = std::to_string(seed);
+        ASSERT_EQ(parse({"--players", "4", "--seed", dice.c_str()}), Asked::PLAY);
+        useoptions();
+        deftables();
+        walker::dice.seed(seed);
+        countframes(200000);
+        int seen = 0;
+        bool walked = false;
+        each = [&] {
+            walked = walked || (moving == 1 && cmode == 2);
+            if (handovers != seen) {
+                if (seen != 0) {
+                    turns++;
+                    walks += walked;
+                    leftover += queuedkeys() != 0;
+                }
+                seen = handovers;
+                walked = false;
+            }
+            walker::type();
+            if (leave == 1 && queuedkeys() == 0)
+                queuekey(keycode::ESC, 27);
+        };
+        program();
+        ASSERT_FALSE(ranaway) << "seed " << seed;
+    }
+    EXPECT_EQ(leftover, 0) << "turns that began with the last turn's key waiting, of " << turns;
+    const double share = double(walks) / turns;
+    EXPECT_GT(share, 0.87);
+    EXPECT_LT(share, 0.93);
+    each = nullptr;
     unpinclock();
     closeheadless();
 }
