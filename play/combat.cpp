@@ -27,6 +27,7 @@ void collision()
     randomize();
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
+    fights++;
     const Blow outcome = blow(wizatt[turn], wizdef[playhit], fightadd1, fightadd2);
     if (outcome != MISS)
         wizdef[playhit]--;

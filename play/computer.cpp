@@ -15,19 +15,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <tuple>
 
 namespace {
 
-constexpr int SIDE = 15;         // squares along each edge of the board
-constexpr int SQUARES = SIDE * SIDE;
-constexpr int FAR = 99;          // no way within the turn
 constexpr int MAXKEYS = 16;      // room for a walk: the allowance and one diagonal past it
 constexpr int ROLLS = 15;        // each side of a fight rolls 0..14
 constexpr int RATINGS = 6;       // ratings 1..5, by their own value
 constexpr float KILLWORTH = 0.5f;  // a kill, against the loss of the game in being killed
 constexpr float WOUNDWORTH = 0.15f; // a defence point taken
 constexpr int QUIETROUNDS = 2;   // rounds without a wound before it closes in whatever the odds
+constexpr int EASYWANDERS = 6;   // the easy level's turns in ten played as a random walker's
 
 // A key's move on the board, in squares, and the steps it counts.
 struct Direction {
@@ -70,46 +69,12 @@ int rating(int v) { return std::clamp(v, 1, RATINGS - 1); }
 float killing(int attacker, int defender) { return killodds(wizatt[attacker], wizdef[defender]); }
 float wounding(int attacker, int defender) { return woundodds(wizatt[attacker], wizdef[defender]); }
 
-int square(int bx, int by) { return (by - 5) / 10 * SIDE + (bx - 5) / 10; }
+int square(int bx, int by) { return squareat(bx, by); }
 int column(int sq) { return sq % SIDE; }
 int line(int sq) { return sq / SIDE; }
 int apart(int a, int b) { return std::abs(column(a) - column(b)) + std::abs(line(a) - line(b)); }
 
 bool alive(int w) { return w >= 0 && w < players && gone[w] == 0; }
-
-// Steps each square of the board takes from one wizard's square this turn,
-// FAR where no walk gets there. A walk lands only on free squares on its way;
-// a wizard's square can end it, and a key may still be pressed while fewer
-// than the allowance of steps are done. from[] is the square a walk comes from.
-struct Reach {
-    int steps[SQUARES];
-    int from[SQUARES];
-};
-
-void reach(int w, const int* on, Reach& r)
-{
-    std::fill(r.steps, r.steps + SQUARES, FAR);
-    std::fill(r.from, r.from + SQUARES, -1);
-    const int start = square(wizx[w], wizy[w]);
-    r.steps[start] = 0;
-    // Steps only grow along a walk, so taking the squares by their steps in
-    // order settles each before it is walked on from.
-    for (int s = 0; s < std::min(moves, MAXKEYS - 1); s++)
-        for (int sq = 0; sq < SQUARES; sq++) {
-            if (r.steps[sq] != s || (sq != start && on[sq] != NOWIZ))
-                continue;
-            for (const Direction& d : DIRECTIONS) {
-                const int cx = column(sq) + d.dx, cy = line(sq) + d.dy;
-                if (cx < 0 || cx >= SIDE || cy < 0 || cy >= SIDE)
-                    continue;
-                const int to = cy * SIDE + cx;
-                if (s + d.cost < r.steps[to]) {
-                    r.steps[to] = s + d.cost;
-                    r.from[to] = sq;
-                }
-            }
-        }
-}
 
 int keybetween(int from, int to)
 {
@@ -224,7 +189,10 @@ int totalapart(int sq)
     return sum;
 }
 
-void plan()
+// Every level's plan starts here: no keys yet, the wizards on their squares
+// in held[], and the hand-over when a defence point was last lost noted.
+// Returns the number of living wizards.
+int track()
 {
     planlen = planat = 0;
     passing = false;
@@ -241,6 +209,12 @@ void plan()
         lastworth = worth;
         lastwound = handovers;
     }
+    return living;
+}
+
+void plan()
+{
+    const int living = track();
     // The stronger its attack, the sooner a wizard tires of waiting.
     const bool quiet = handovers - lastwound >= (QUIETROUNDS + RATINGS - 1 - rating(wizatt[turn])) * living;
 
@@ -323,6 +297,121 @@ void plan()
 float killodds(int attack, int defence) { return ODDS.kill[rating(attack)][rating(defence)]; }
 float woundodds(int attack, int defence) { return ODDS.wound[rating(attack)][rating(defence)]; }
 
+// Steps each square of the board takes from one wizard's square this turn,
+// FAR where no walk gets there. A walk lands only on free squares on its way;
+// a wizard's square can end it, and a key may still be pressed while fewer
+// than the allowance of steps are done. from[] is the square a walk comes from.
+void reach(int w, const int* on, Reach& r)
+{
+    std::fill(r.steps, r.steps + SQUARES, FAR);
+    std::fill(r.from, r.from + SQUARES, -1);
+    const int start = square(wizx[w], wizy[w]);
+    r.steps[start] = 0;
+    // Steps only grow along a walk, so taking the squares by their steps in
+    // order settles each before it is walked on from.
+    for (int s = 0; s < std::min(moves, MAXKEYS - 1); s++)
+        for (int sq = 0; sq < SQUARES; sq++) {
+            if (r.steps[sq] != s || (sq != start && on[sq] != NOWIZ))
+                continue;
+            for (const Direction& d : DIRECTIONS) {
+                const int cx = column(sq) + d.dx, cy = line(sq) + d.dy;
+                if (cx < 0 || cx >= SIDE || cy < 0 || cy >= SIDE)
+                    continue;
+                const int to = cy * SIDE + cx;
+                if (s + d.cost < r.steps[to]) {
+                    r.steps[to] = s + d.cost;
+                    r.from[to] = sq;
+                }
+            }
+        }
+}
+
+namespace {
+
+// ---- The levels' own plans ---------------------------------------------------
+
+std::minstd_rand walkdice;       // the random walks' dice, apart from the fights'
+bool walkseeded;
+
+// 0..n-1, from dice seeded by the game's own at the first draw of a game, so
+// that a seeded game walks the same way every time.
+int walkpick(int n)
+{
+    if (!walkseeded) {
+        walkdice.seed(static_cast<unsigned>(std::rand()));
+        walkseeded = true;
+    }
+    return std::uniform_int_distribution<int>(0, n - 1)(walkdice);
+}
+
+// The random walker: at its turn Tab one time in ten, else S; on the walk a
+// key drawn from the directions that stay on the board, and Tab, until the
+// steps are done or it meets a wizard.
+void wander()
+{
+    if (walkpick(10) == 0) {
+        passing = true;
+        return;
+    }
+    int at = square(wizx[turn], wizy[turn]);
+    planfrom = at;
+    for (int steps = 0; steps < moves && planlen < MAXKEYS;) {
+        int legal[8], n = 0;
+        for (int k = 0; k < 8; k++) {
+            const int cx = column(at) + DIRECTIONS[k].dx, cy = line(at) + DIRECTIONS[k].dy;
+            if (cx >= 0 && cx < SIDE && cy >= 0 && cy < SIDE)
+                legal[n++] = k;
+        }
+        const int pick = walkpick(n + 1);
+        if (pick == n)
+            return;
+        const Direction& d = DIRECTIONS[legal[pick]];
+        at += d.dx + d.dy * SIDE;
+        squares[planlen] = at;
+        keys[planlen++] = d.key;
+        steps += d.cost;
+        if (held[at] != NOWIZ)
+            return;
+    }
+}
+
+// The hard level's walk, square by square, into keys.
+void follow()
+{
+    int path[MAXKEYS];
+    const int n = planahead(path);
+    if (n == 0) {
+        passing = true;
+        return;
+    }
+    planfrom = square(wizx[turn], wizy[turn]);
+    for (int k = 0; k < n; k++) {
+        squares[k] = path[k];
+        keys[k] = keybetween(k == 0 ? planfrom : path[k - 1], path[k]);
+    }
+    planlen = n;
+}
+
+} // namespace
+
+void planturn()
+{
+    planned = handovers;
+    switch (level[turn]) {
+    case RANDOM: track(); wander(); break;
+    case EASY:
+        // Now and then a random walker's turn, else the normal plan.
+        if (walkpick(10) < EASYWANDERS) {
+            track();
+            wander();
+        } else
+            plan();
+        break;
+    case HARD: track(); follow(); break;
+    default: plan(); break;
+    }
+}
+
 bool computerturn() { return turn >= 0 && turn < MAXWIZ && computer[turn] == 1; }
 
 int computerkey(int person)
@@ -340,10 +429,8 @@ int computerkey(int person)
         return 0;
     waited = 0;
 
-    if (planned != handovers) {
-        planned = handovers;
-        plan();
-    }
+    if (planned != handovers)
+        planturn();
     if (moving == 0) {
         // S that started no walk would be pressed for ever: pass instead.
         if (passing || pressed)
@@ -365,4 +452,5 @@ void resetcomputer()
     waited = 0;
     lastworth = -1;
     lastwound = 0;
+    walkseeded = false;
 }

@@ -15,6 +15,7 @@ void change_turn()
     } while (gone[i] != 0);
     turn = i;
     handovers++;
+    watchturn(before);
     curx = wizx[i];
     cury = wizy[i];
     if (i != before)
@@ -36,6 +37,9 @@ void resetplay()
     oldmoving[0] = oldmoving[1] = 0;
     handovers = 0;
     std::fill(computer, computer + MAXWIZ, 0);
+    std::fill(level, level + MAXWIZ, NORMAL);
     pace = PACE;
+    fights = 0;
     resetcomputer();
+    resetplanner();
 }

@@ -11,6 +11,8 @@ inline int winscale;             // --scale: window pixels per page pixel; 1 wit
 inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
 inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
+inline int nowindow;             // 1 with --headless: computers alone, no window, no waiting
+inline int games;                // --games: games to play headless; 0 without it
 inline char optionfault[200];    // why the command line was refused
 
 // What the command line asks for.
