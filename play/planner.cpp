@@ -8,10 +8,11 @@
 // weighted by how often that wizard attacked when it could. It then takes
 // the attack or the square worth most: a kill at the share of the game it
 // brings, a wound dealt or taken at a fraction of that, being killed at the
-// whole game. With two left it always attacks a purposeful opponent it can
-// reach, and else stands just outside its reach, so that the opponent must
-// come into its own. When nobody has been hurt for a few rounds it closes
-// in, as the normal level does, so that every game ends.
+// whole game, and among safe squares the one farthest from the others. With
+// two left and the other purposeful, it keeps out of the other's reach while
+// it can, so that the other must come into its own and be struck first.
+// When nobody has been hurt for longer than a normal computer waits, it
+// closes in, so that every game ends.
 
 #include "play/play.h"
 
@@ -27,8 +28,12 @@ constexpr float WOUNDSHARE = 0.25f; // a wound dealt, against the kill it leads 
 constexpr float WOUNDCOST = 0.1f;   // a wound taken, against being killed
 constexpr float PURPOSEFUL = 0.5f;  // the weight from which a wizard counts as purposeful
 constexpr float NOTAIMED = 0.15f;   // a purposeful wizard's chance of taking a lesser target
-constexpr float NEARNESS = 0.001f;  // a square's worth for each square nearer to a target
-constexpr int QUIETROUNDS = 2;   // rounds without a wound before it closes in whatever the odds
+constexpr float FARNESS = 0.01f;    // a square's worth for each square away from the nearest wizard
+// Rounds without a wound before it closes in whatever the odds: more than
+// any normal computer waits, so that those come to it, and the more, the
+// less the others attack when they can, since then they fight each other.
+constexpr float QUIETROUNDS = 7;
+constexpr float QUIETMORE = 8;
 
 // ---- The account of the others' play, kept at every hand-over --------------
 
@@ -248,8 +253,14 @@ int planahead(int* path)
             if (w != me)
                 other = w;
         }
+    // A kill takes the wizard from 1 / n of the game to 1 / (n - 1): as a
+    // share of the 1 / n it stands to lose, 1 / (n - 1).
     const float kill = living > 1 ? 1.0f / static_cast<float>(living - 1) : 1.0f;
-    const int rounds = QUIETROUNDS + 5 - std::clamp(wizatt[me], 1, 5);
+    float meanweight = 0;
+    for (int o = 0; o < players; o++)
+        if (o != me && alive(o))
+            meanweight += weight[o] / static_cast<float>(living - 1);
+    const int rounds = static_cast<int>(QUIETROUNDS + QUIETMORE * (1 - meanweight));
     const bool quiet = handovers - lastchange >= rounds * living;
     const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
 
@@ -262,14 +273,16 @@ int planahead(int* path)
         approaches(t, [&](int via) {
             const float worth = k * (kill - cost(danger(at(t), t))) + w * WOUNDSHARE * kill -
                                 (1 - k) * cost(danger(via, NOWIZ));
-            // In a duel, or once it is quiet, any attack beats standing.
-            best.offer(via, t, duel || quiet ? worth + 2 : worth);
+            // Once it is quiet any attack beats standing; in a duel one
+            // is made only where no square out of the other's reach is left.
+            best.offer(via, t, quiet ? worth + 2 : duel ? worth - 1 : worth);
         });
     }
     for (int sq = 0; sq < SQUARES; sq++) {
         if (mine.steps[sq] == FAR || (held[sq] != NOWIZ && sq != start))
             continue;
-        float worth = -cost(danger(sq, NOWIZ)) - NEARNESS * static_cast<float>(nearest(sq));
+        // Away from the others, unless in a duel, where only its reach counts.
+        float worth = -cost(danger(sq, NOWIZ)) + (duel ? 0.0f : FARNESS * static_cast<float>(nearest(sq)));
         if (duel && theirs[other].steps[sq] != FAR)
             worth -= 1;
         if (quiet)
