@@ -29,9 +29,13 @@ constexpr float WOUNDCOST = 0.1f;   // a wound taken, against being killed
 constexpr float PURPOSEFUL = 0.5f;  // the weight from which a wizard counts as purposeful
 constexpr float NOTAIMED = 0.15f;   // a purposeful wizard's chance of taking a lesser target
 constexpr float FARNESS = 0.01f;    // a square's worth for each square away from the nearest wizard
+constexpr float STEPCOST = 0.005f;  // a square's worth for each step of the walk there: no
+                                    // walk for nothing, which would only cost keys
 // Rounds without a wound before it closes in whatever the odds: more than
 // any normal computer waits, so that those come to it, and the more, the
 // less the others attack when they can, since then they fight each other.
+// With two left, half the more: a wait between two hard wizards is only a
+// stand-off.
 constexpr float QUIETROUNDS = 7;
 constexpr float QUIETMORE = 8;
 
@@ -260,7 +264,8 @@ int planahead(int* path)
     for (int o = 0; o < players; o++)
         if (o != me && alive(o))
             meanweight += weight[o] / static_cast<float>(living - 1);
-    const int rounds = static_cast<int>(QUIETROUNDS + QUIETMORE * (1 - meanweight));
+    const float more = (living > 2 ? 1.0f : 0.5f) * QUIETMORE * (1 - meanweight);
+    const int rounds = static_cast<int>(QUIETROUNDS + more);
     const bool quiet = handovers - lastchange >= rounds * living;
     const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
 
@@ -285,6 +290,7 @@ int planahead(int* path)
         float worth = -cost(danger(sq, NOWIZ)) + (duel ? 0.0f : FARNESS * static_cast<float>(nearest(sq)));
         if (duel && theirs[other].steps[sq] != FAR)
             worth -= 1;
+        worth -= STEPCOST * static_cast<float>(mine.steps[sq]);
         if (quiet)
             worth = -static_cast<float>(nearest(sq)) - cost(danger(sq, NOWIZ));
         best.offer(sq, NOWIZ, worth);

@@ -20,3 +20,14 @@ add_dependencies(databench wizdata)
 add_test(NAME databench_runs COMMAND databench --benchmark_min_time=0.01
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(databench_runs PROPERTIES TIMEOUT 120)
+
+# wizplanning: what each of the computer's levels costs to plan a turn, and
+# the keys a game of one level takes (tests/bench/planning.cpp). Figures only;
+# the test plays a few games to prove that it runs. The levels' strength is
+# measured by tests/bench/tournament.py, through the game's --headless mode.
+add_executable(wizplanning ${CMAKE_CURRENT_LIST_DIR}/bench/planning.cpp)
+target_link_libraries(wizplanning PRIVATE wizcore)
+add_dependencies(wizplanning wizdata)
+
+add_test(NAME wizplanning_runs COMMAND wizplanning --games 3 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(wizplanning_runs PROPERTIES TIMEOUT 120)
