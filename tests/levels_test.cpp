@@ -1,0 +1,177 @@
+// The computer's levels and the games without a window: the table --games
+// prints, the levels' strength as orderings over enough seeded games that
+// they cannot flake, and the random walker's turns.
+
+#include "run/run.h"
+#include "gfx/gfx.h"
+#include "tests/newgame.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+    int number;
+    std::string name, level;
+    long wins;
+    double share;
+};
+
+struct Played {
+    int status;
+    std::vector<Row> rows;       // one a wizard, with --games
+    std::string last;            // the line after them, or the one line of a single game
+};
+
+// The game's own entry, headless, with its standard output read back.
+Played headless(std::vector<std::string> options)
+{
+    options.insert(options.begin(), {"wizboard", "--headless"});
+    std::vector<char*> argv;
+    for (auto& o : options)
+        argv.push_back(o.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    Played p{};
+    p.status = wizboard(static_cast<int>(options.size()), argv.data());
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    for (std::string line; std::getline(out, line);) {
+        Row r{};
+        std::istringstream fields(line);
+        std::string number, wins, share;
+        if (std::getline(fields, number, '\t') && std::getline(fields, r.name, '\t') &&
+            std::getline(fields, r.level, '\t') && std::getline(fields, wins, '\t') &&
+            std::getline(fields, share) && !std::getline(fields, share)) {
+            r.number = std::stoi(number);
+            r.wins = std::stol(wins);
+            r.share = std::stod(share);
+            p.rows.push_back(r);
+        } else
+            p.last = line;
+    }
+    return p;
+}
+
+TEST(Headless, PrintsEachWizardsWinsAndTheGames)
+{
+    const Played p = headless({"--games", "40", "--players", "3", "--computer", "1:hard,2:random,3:easy",
+                               "--seed", "7"});
+    EXPECT_EQ(p.status, 0);
+    ASSERT_EQ(p.rows.size(), 3u);
+    const char* levels[] = {"hard", "random", "easy"};
+    long all = 0;
+    for (int w = 0; w < 3; w++) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(p.rows[w].number, w + 1);
+        EXPECT_EQ(p.rows[w].name, WIZNAMES[w]);
+        EXPECT_EQ(p.rows[w].level, levels[w]);
+        EXPECT_NEAR(p.rows[w].share, 100.0 * p.rows[w].wins / 40, 0.05);
+        all += p.rows[w].wins;
+    }
+    EXPECT_EQ(all, 40) << "every game has a winner";
+    EXPECT_EQ(p.last.rfind("40 games from seed 7\t", 0), 0u) << p.last;
+
+    // The same seed plays the same games.
+    const Played again = headless({"--games", "40", "--players", "3", "--computer",
+                                   "1:hard,2:random,3:easy", "--seed", "7"});
+    for (int w = 0; w < 3; w++)
+        EXPECT_EQ(again.rows[w].wins, p.rows[w].wins) << w;
+}
+
+TEST(Headless, OneGameNamesItsWinnerAsTheFirstOfManyWould)
+{
+    for (const char* seed : {"3", "4", "5"}) {
+        SCOPED_TRACE(seed);
+        const Played many = headless({"--games", "1", "--players", "4", "--computer", "all:easy", "--seed", seed});
+        const Played one = headless({"--players", "4", "--computer", "all:easy", "--seed", seed});
+        EXPECT_EQ(one.status, 0);
+        int winner = 0;
+        for (const Row& r : many.rows)
+            if (r.wins == 1)
+                winner = r.number;
+        ASSERT_NE(winner, 0);
+        const std::string says = "Wizard " + std::to_string(winner) + ", " + WIZNAMES[winner - 1] + " (easy), wins after ";
+        EXPECT_EQ(one.last.rfind(says, 0), 0u) << one.last;
+    }
+}
+
+// The share of seeded games the level in `seat` wins against `others`.
+double share(const char* level, const char* others, int players, int seat, int games)
+{
+    std::string list;
+    for (int w = 0; w < players; w++)
+        list += (w ? "," : "") + std::to_string(w + 1) + ":" + (w == seat ? level : others);
+    const Played p = headless({"--games", std::to_string(games), "--players", std::to_string(players),
+                               "--computer", list, "--seed", "1"});
+    EXPECT_EQ(p.status, 0) << list;
+    return p.rows.size() > static_cast<std::size_t>(seat) ? p.rows[seat].share : 0;
+}
+
+// Each bound lies far outside the noise of its games: over 1,000 games a share
+// stays within 3 points of its mean in all but one run in a thousand.
+struct Ordering {
+    const char* level;
+    const char* against;
+    int players;
+    double least, most;          // the level's share in each seat, in percent
+};
+
+TEST(Levels, BeatAndLoseAsTheyShould)
+{
+    const Ordering cases[] = {
+        {"hard", "random", 2, 80, 100},
+        {"normal", "random", 2, 80, 100},
+        {"easy", "random", 2, 70, 100},
+        {"easy", "normal", 2, 0, 45},
+        {"hard", "normal", 2, 50, 100},
+        {"hard", "normal", 4, 35, 100},
+        {"hard", "easy", 2, 60, 100},
+    };
+    for (const Ordering& c : cases)
+        for (int seat = 0; seat < c.players; seat++) {
+            SCOPED_TRACE(std::string(c.level) + " against " + c.against + ", seat " + std::to_string(seat + 1));
+            const double won = share(c.level, c.against, c.players, seat, 1000);
+            EXPECT_GE(won, c.least);
+            EXPECT_LE(won, c.most);
+        }
+}
+
+TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalk)
+{
+    ASSERT_TRUE(openblind()) << graphfault;
+    int turns = 0, walks = 0;
+    for (unsigned seed = 1; turns < 3000; seed++) {
+        const std::string dice = std::to_string(seed);
+        ASSERT_EQ(parse({"--players", "4", "--computer", "all:random", "--seed", dice.c_str()}), Asked::PLAY);
+        useoptions();
+        pace = 1;
+        deftables();
+        countframes(200000);
+        int seen = 0;
+        bool walked = false;
+        each = [&] {
+            walked = walked || (moving == 1 && cmode == 2);
+            if (handovers != seen) {
+                turns += seen != 0;
+                walks += seen != 0 && walked;
+                seen = handovers;
+                walked = false;
+            }
+            if (leave == 1 && queuedkeys() == 0)
+                queuekey(keycode::ESC, 27);
+        };
+        program();
+        ASSERT_FALSE(ranaway) << "seed " << seed;
+    }
+    const double share = double(walks) / turns;
+    EXPECT_GT(share, 0.87);
+    EXPECT_LT(share, 0.93);
+    each = nullptr;
+    closeheadless();
+}
+
+} // namespace
