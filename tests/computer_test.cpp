@@ -71,30 +71,42 @@ protected:
 TEST_F(Computer, StepsComeOneAPaceApartThroughTheMovementPhase)
 {
     // Wizard 2 is the computer's; wizard 1, weak and four squares off, is
-    // worth the walk.
-    begin({"--players", "2", "--computer", "2", "--seed", "5"});
-    place({{75, 125, 1, 5}, {75, 85, 5, 5}});
-    std::vector<int> stepped;     // the frames in which wizard 2 stood on a new square
-    int lastx = wizx[1], lasty = wizy[1];
-    bool walking = true;
-    each = [&] {
-        if (wizx[1] != lastx || wizy[1] != lasty) {
-            stepped.push_back(shown);
-            walking = walking && cmode == 2 && moving == 1;
-            lastx = wizx[1];
-            lasty = wizy[1];
-        }
+    // worth the walk. At the pace it has without --pace, and at another.
+    struct Paced {
+        const char* given;           // --pace's value, or null for none
+        int frames;
     };
-    queuekey(keycode::TAB, '\t');
-    ASSERT_TRUE(playturns(2));
-    // Three steps to (75, 115), one a pace apart, all in its movement phase;
-    // the fourth meets wizard 1, and the fight sends it back there unless it kills.
-    ASSERT_GE(stepped.size(), 3u);
-    for (std::size_t k = 1; k < 3; k++)
-        EXPECT_EQ(stepped[k] - stepped[k - 1], PACE) << "step " << k;
-    EXPECT_TRUE(walking) << "the wizard moved outside its movement phase";
-    EXPECT_GE(fightadd1, 0) << "no fight";
-    EXPECT_EQ(wizy[1], gone[0] == 1 ? 125 : 115);
+    for (const Paced p : {Paced{nullptr, PACE}, Paced{"5", 5}, Paced{"60", 60}}) {
+        SCOPED_TRACE(p.frames);
+        if (p.given)
+            begin({"--players", "2", "--computer", "2", "--seed", "5", "--pace", p.given});
+        else
+            begin({"--players", "2", "--computer", "2", "--seed", "5"});
+        place({{75, 125, 1, 5}, {75, 85, 5, 5}});
+        std::vector<int> stepped; // the frames in which wizard 2 stood on a new square
+        int lastx = wizx[1], lasty = wizy[1];
+        bool walking = true;
+        each = [&] {
+            if (wizx[1] != lastx || wizy[1] != lasty) {
+                stepped.push_back(shown);
+                walking = walking && cmode == 2 && moving == 1;
+                lastx = wizx[1];
+                lasty = wizy[1];
+            }
+        };
+        queuekey(keycode::TAB, '\t');
+        ASSERT_TRUE(playturns(2, 20000));
+        each = nullptr;
+        // Three steps to (75, 115), one a pace apart, all in its movement
+        // phase; the fourth meets wizard 1, and the fight sends it back there
+        // unless it kills.
+        ASSERT_GE(stepped.size(), 3u);
+        for (std::size_t k = 1; k < 3; k++)
+            EXPECT_EQ(stepped[k] - stepped[k - 1], p.frames) << "step " << k;
+        EXPECT_TRUE(walking) << "the wizard moved outside its movement phase";
+        EXPECT_GE(fightadd1, 0) << "no fight";
+        EXPECT_EQ(wizy[1], gone[0] == 1 ? 125 : 115);
+    }
 }
 
 TEST_F(Computer, APersonCanLookAndQuitButNotSteer)

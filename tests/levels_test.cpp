@@ -140,10 +140,12 @@ TEST(Levels, BeatAndLoseAsTheyShould)
         }
 }
 
-TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalk)
+TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalkAndEndsSomeWithTab)
 {
+    // Tab one turn in ten, else S; then one key in about nine is Tab, which
+    // ends about half the walks before their steps are done or a fight.
     ASSERT_TRUE(openblind()) << graphfault;
-    int turns = 0, walks = 0;
+    int turns = 0, walks = 0, tabbed = 0;
     for (unsigned seed = 1; turns < 3000; seed++) {
         const std::string dice = std::to_string(seed);
         ASSERT_EQ(parse({"--players", "4", "--computer", "all:random", "--seed", dice.c_str()}), Asked::PLAY);
@@ -151,15 +153,25 @@ TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalk)
         pace = 1;
         deftables();
         countframes(200000);
-        int seen = 0;
-        bool walked = false;
+        int seen = 0, steps = 0, x = 0, y = 0, fought = 0;
+        bool walked = false, tab = false;
         each = [&] {
-            walked = walked || (moving == 1 && cmode == 2);
+            if (moving == 1 && cmode == 2) {
+                // Tab ends the walk where the wizard stands, its steps not done.
+                tab = tab || (walked && done == moves && steps < moves && wizx[turn] == x && wizy[turn] == y);
+                walked = true;
+                steps = done;
+                x = wizx[turn];
+                y = wizy[turn];
+            }
             if (handovers != seen) {
                 turns += seen != 0;
                 walks += seen != 0 && walked;
+                tabbed += seen != 0 && tab && fights == fought; // a fight sends it back too
                 seen = handovers;
-                walked = false;
+                fought = fights;
+                walked = tab = false;
+                steps = 0;
             }
             if (leave == 1 && queuedkeys() == 0)
                 queuekey(keycode::ESC, 27);
@@ -170,6 +182,9 @@ TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalk)
     const double share = double(walks) / turns;
     EXPECT_GT(share, 0.87);
     EXPECT_LT(share, 0.93);
+    const double ended = double(tabbed) / walks;
+    EXPECT_GT(ended, 0.3) << "walks ended by Tab";
+    EXPECT_LT(ended, 0.8) << "walks ended by Tab";
     each = nullptr;
     closeheadless();
 }

@@ -287,6 +287,24 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- The computer's levels and the games without a window -----------------------
+fault level-hard-plays-normal play/computer.cpp - 'case HARD: track(); follow(); break;' 'case HARD: plan(); break;'
+fault level-easy-never-wanders play/computer.cpp - 'constexpr int EASYWANDERS = 6;' 'constexpr int EASYWANDERS = 0;'
+fault walker-passes-more play/computer.cpp - 'if (walkpick(10) == 0) {' 'if (walkpick(5) == 0) {'
+fault walker-never-tabs play/computer.cpp - 'const int pick = walkpick(n + 1);' 'const int pick = walkpick(n);'
+fault hard-duel-attacks play/planner.cpp - 'quiet ? worth + 2 : duel ? worth - 1 : worth' 'quiet ? worth + 2 : worth'
+fault hard-goes-near play/planner.cpp - '(duel ? 0.0f : FARNESS * static_cast<float>(nearest(sq)))' '(duel ? 0.0f : -FARNESS * static_cast<float>(nearest(sq)))'
+fault hard-all-purposeful play/planner.cpp - 'weight[o] = (attacks[o] + 1.0f) / (chances[o] + 2.0f);' 'weight[o] = 1.0f;'
+fault hard-attacks-uncounted play/planner.cpp - $'            attacks[before]++;\n' ''
+fault hard-walks-unseen play/planner.cpp - 'mass[0][at(w)] = 1 - PASSWALK;' 'mass[0][at(w)] = 0;'
+fault hard-never-quiet play/planner.cpp levels_end.hard.2 'const bool quiet = handovers - lastchange >= rounds * living;' 'const bool quiet = false;'
+fault option-level-lost run/options.cpp - $'    level[w - 1] = chosen;\n' ''
+fault option-headless-person run/options.cpp - 'if (computer[w] == 0)' 'if (computer[w] == 2)'
+fault option-games-alone run/options.cpp - 'if (games != 0)' 'if (games < 0)'
+fault option-pace-lost run/options.cpp - $'            pace = static_cast<int>(value);\n' ''
+fault headless-victory-waits run/run.cpp - 'if ((leave == 1 || stopped) && queuedkeys() == 0)' 'if (stopped && queuedkeys() == 0)'
+fault headless-one-seed run/run.cpp - 'const unsigned dice = first + static_cast<unsigned>(g);' 'const unsigned dice = first;'
+
 # ---- Running the table ---------------------------------------------------------
 
 copies=$(( $(nproc) / 2 ))
