@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the game: wizbench on the headless page, databench for the data
-# files at start-up, wizsim, the simulation of games between strategies, then
+# files at start-up, wizsim, the simulation of games between strategies,
+# wizplanning for what the computer's levels cost to plan, then
 # tools/perf.py in a real window on its own Xvfb.
 #
 #   tools/bench.sh [BUILD_DIR]
@@ -16,7 +17,7 @@ build="$(realpath -m "${1:-$root/build}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench wizsim wizdata
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench wizsim wizplanning wizdata
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"
@@ -28,5 +29,7 @@ echo
 (cd "$build" && ./tests/databench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 # Seeded whole games between the computer, itself and random walkers.
 (cd "$build" && ./tests/wizsim --games 1500)
+echo
+(cd "$build" && ./tests/wizplanning --games 500)
 echo
 python3 "$root/tools/perf.py" --build "$build"
