@@ -51,4 +51,3 @@ install(FILES ${WIZ_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES dist/copyright ${WIZ_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(dist/package.cmake)
-include(dist/tests.cmake)

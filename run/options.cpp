@@ -12,14 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned int
-
 constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 
-enum Option { PLAYERS = 1, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HELP, VERSION };
+// The options. One with a short form has its letter as its code; the others
+// count from 256, past every byte, so that a byte the parser refuses as a
+// short option is never taken for one of these.
+enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HELP = 'h', VERSION = 'V' };
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -33,6 +36,8 @@ const option LONGOPTIONS[] = {
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
 };
+
+constexpr int OPTIONS = sizeof LONGOPTIONS / sizeof LONGOPTIONS[0] - 1;
 
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
@@ -52,9 +57,92 @@ constexpr const char* USAGE =
     "                   every wizard as fast as it can and the winner is shown\n"
     "  --games N        with --headless: N games, each next one seeded with one\n"
     "                   more than the last, then each wizard's wins\n"
-    "  --help           show this and exit\n"
-    "  --version        show the version and exit\n";
+    "  -h, --help       show this and exit\n"
+    "  -V, --version    show the version and exit\n";
 
+// The short options, from the table's letter codes, after the ':' that has
+// the parser tell a missing value from an unknown option.
+const char* shortoptions()
+{
+    static char letters[2 * OPTIONS + 2];
+    char* at = letters;
+    *at++ = ':';
+    for (const option* o = LONGOPTIONS; o->name; o++) {
+        if (o->val >= 256)
+            continue;
+        *at++ = static_cast<char>(o->val);
+        if (o->has_arg == required_argument)
+            *at++ = ':';
+    }
+    *at = '\0';
+    return letters;
+}
+
+// The long name of an option's code, or null for a code of none.
+const char* named(int code)
+{
+    for (const option* o = LONGOPTIONS; o->name; o++)
+        if (o->val == code)
+            return o->name;
+    return nullptr;
+}
+
+// A word of the command line as a refusal echoes it: control bytes and bytes
+// that are no part of a well-formed UTF-8 character shown as \xHH, so that
+// nothing reaches the terminal that it would act on, and a long word cut
+// short with "...", so that the reason after it still fits.
+struct Echo {
+    static constexpr std::size_t ROOM = 64; // characters of the word shown
+    char text[ROOM + 8];
+};
+
+// The length of the UTF-8 character at the start of bytes, or 0 when they
+// do not begin a well-formed one that a terminal prints (C1 controls do not).
+std::size_t printable(std::string_view bytes)
+{
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    if (lead >= 0x20 && lead < 0x7f)
+        return 1;
+    const std::size_t len = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+                          : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    if (len == 0 || bytes.size() < len)
+        return 0;
+    unsigned long point = lead & (0x7f >> len);
+    for (std::size_t i = 1; i < len; i++) {
+        if ((at(i) & 0xc0) != 0x80)
+            return 0;
+        point = point << 6 | (at(i) & 0x3f);
+    }
+    const unsigned long least[] = {0, 0, 0xa0, 0x800, 0x10000};
+    if (point < least[len] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff)
+        return 0;
+    return len;
+}
+
+Echo echo(std::string_view word)
+{
+    Echo e{};
+    std::size_t shown = 0, i = 0;
+    while (i < word.size()) {
+        const std::size_t len = printable(word.substr(i));
+        const std::size_t width = len == 0 ? 4 : len;
+        if (shown + width > Echo::ROOM) {
+            std::strcpy(e.text + shown, "...");
+            return e;
+        }
+        if (len == 0)
+            std::snprintf(e.text + shown, 5, "\\x%02x", static_cast<unsigned char>(word[i]));
+        else
+            std::memcpy(e.text + shown, word.data() + i, len);
+        shown += width;
+        i += len == 0 ? 1 : len;
+    }
+    return e;
+}
+
+// Every refusal is one line made here; any word of the command line in it
+// goes through echo().
 [[gnu::format(printf, 1, 2)]] Asked refuse(const char* format, ...)
 {
     va_list args;
@@ -67,23 +155,26 @@ constexpr const char* USAGE =
 enum Fault { NONE, NOTNUMBER, OUTSIDE };
 
 // Whether text is a whole number from lo to hi; value holds it when it is.
-Fault number(const char* text, long long lo, long long hi, long long& value)
+// Only digits make one: leading zeros are welcome, a sign is not, since no
+// option takes a number below 0. A number past hi is held at hi + 1, so that
+// no count of digits overflows.
+Fault number(std::string_view text, long long lo, long long hi, long long& value)
 {
-    const char* digits = text[0] == '-' ? text + 1 : text;
-    if (*digits == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits))
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
         return NOTNUMBER;
-    errno = 0;
-    value = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || value < lo || value > hi)
-        return OUTSIDE;
-    return NONE;
+    value = 0;
+    for (const char digit : text)
+        value = std::min(value * 10 + (digit - '0'), hi + 1);
+    return value < lo || value > hi ? OUTSIDE : NONE;
 }
 
-Asked numberoption(const char* name, const char* text, long long lo, long long hi, long long& value)
+Asked numberoption(int code, const char* text, long long lo, long long hi, long long& value)
 {
     switch (number(text, lo, hi, value)) {
-    case NOTNUMBER: return refuse("--%s: '%s' is not a whole number", name, text);
-    case OUTSIDE: return refuse("--%s: %s is out of range: it takes %lld to %lld", name, text, lo, hi);
+    case NOTNUMBER: return refuse("--%s: '%s' is not a whole number", named(code), echo(text).text);
+    case OUTSIDE:
+        return refuse("--%s: %s is out of range: it takes %lld to %lld", named(code), echo(text).text,
+                      lo, hi);
     case NONE: break;
     }
     return Asked::PLAY;
@@ -102,39 +193,37 @@ int shortened(const char* word)
 }
 
 // An entry's level after its ':', into level; false for a name of none.
-bool levelnamed(const char* name, int& into)
+bool levelnamed(std::string_view name, int& into)
 {
     for (int l = 0; l < LEVELS; l++)
-        if (std::strcmp(name, LEVELNAMES[l]) == 0) {
+        if (name == LEVELNAMES[l]) {
             into = l;
             return true;
         }
     return false;
 }
 
-// One entry of the --computer list, "N" or "N:LEVEL", or "all" and "all:LEVEL".
-Asked holdentry(const char* entry, bool whole)
+// One entry of the --computer list, "N" or "N:LEVEL", or, as the whole list,
+// "all" or "all:LEVEL".
+Asked holdentry(std::string_view entry, bool whole)
 {
-    char one[24];
-    const int len = static_cast<int>(std::strcspn(entry, ":"));
-    std::snprintf(one, sizeof one, "%.*s", len, entry);
+    const std::string_view who = entry.substr(0, entry.find(':'));
     int chosen = NORMAL;
-    if (entry[len] == ':' && !levelnamed(entry + len + 1, chosen))
+    if (who.size() < entry.size() && !levelnamed(entry.substr(who.size() + 1), chosen))
         return refuse("--computer: '%s' is not a level: give easy, normal, hard or random",
-                      entry + len + 1);
-    if (whole && std::strcmp(one, "all") == 0) {
+                      echo(entry.substr(who.size() + 1)).text);
+    if (whole && who == "all") {
         std::fill(computer, computer + wantplayers, 1);
         std::fill(level, level + wantplayers, chosen);
         return Asked::PLAY;
     }
     long long w = 0;
-    // A number too long for the room is no wizard's either.
-    const Fault fault = len < static_cast<int>(sizeof one) ? number(one, 1, wantplayers, w) : OUTSIDE;
+    const Fault fault = number(who, 1, wantplayers, w);
     if (fault == NOTNUMBER)
         return refuse("--computer: '%s' is not a wizard's number: give numbers separated by "
-                      "commas, or all", one);
+                      "commas, or all", echo(who).text);
     if (fault == OUTSIDE)
-        return refuse("--computer: there is no wizard %.*s in a game of %d wizards", len, entry,
+        return refuse("--computer: there is no wizard %s in a game of %d wizards", echo(who).text,
                       wantplayers);
     if (computer[w - 1] == 1)
         return refuse("--computer: wizard %lld is named twice", w);
@@ -152,17 +241,14 @@ Asked holdcomputer(const char* list)
     if (!list)
         return Asked::PLAY;
     const bool whole = std::strchr(list, ',') == nullptr;
-    for (const char* item = list;; item++) {
-        const std::size_t len = std::strcspn(item, ",");
-        char entry[64];
-        // An entry too long for the room is refused by its first part.
-        std::snprintf(entry, sizeof entry, "%.*s", static_cast<int>(len), item);
-        const Asked asked = holdentry(entry, whole);
+    for (std::string_view rest = list;;) {
+        const std::string_view item = rest.substr(0, rest.find(','));
+        const Asked asked = holdentry(item, whole);
         if (asked != Asked::PLAY)
             return asked;
-        item += len;
-        if (*item == '\0')
+        if (item.size() == rest.size())
             return Asked::PLAY;
+        rest.remove_prefix(item.size() + 1);
     }
 }
 
@@ -194,54 +280,57 @@ Asked parseoptions(int argc, char** argv)
     optind = 0;
     opterr = 0;
     while (true) {
-        const int c = getopt_long(argc, argv, ":", LONGOPTIONS, nullptr);
+        const int c = getopt_long(argc, argv, shortoptions(), LONGOPTIONS, nullptr);
         if (c == -1)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
         switch (c) {
         case PLAYERS:
-            asked = numberoption("players", optarg, MINWIZ, MAXWIZ, value);
+            asked = numberoption(c, optarg, MINWIZ, MAXWIZ, value);
             wantplayers = static_cast<int>(value);
             break;
         case COMPUTER: list = optarg; break;
         case SEED:
-            asked = numberoption("seed", optarg, 0, MAXSEED, value);
+            asked = numberoption(c, optarg, 0, MAXSEED, value);
             seeded = 1;
             seed = static_cast<unsigned>(value);
             break;
         case SCALE:
-            asked = numberoption("scale", optarg, 1, MAXSCALE, value);
+            asked = numberoption(c, optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
             break;
         case PACING:
-            asked = numberoption("pace", optarg, 1, MAXPACE, value);
+            asked = numberoption(c, optarg, 1, MAXPACE, value);
             pace = static_cast<int>(value);
             break;
         case HEADLESS: nowindow = 1; break;
         case GAMES:
-            asked = numberoption("games", optarg, 1, MAXGAMES, value);
+            asked = numberoption(c, optarg, 1, MAXGAMES, value);
             games = static_cast<int>(value);
             break;
         case HELP: return Asked::HELP;
         case VERSION: return Asked::VERSION;
-        case ':': return refuse("%s wants a value", argv[optind - 1]);
+        case ':': return refuse("%s wants a value", echo(argv[optind - 1]).text);
         default:
             // The parser names what it refused in optopt: one of ours given a
-            // value, a short option, or, as 0, an unknown long one.
-            if (optopt >= PLAYERS && optopt <= VERSION)
-                return refuse("--%s takes no value", LONGOPTIONS[optopt - 1].name);
-            if (optopt != 0)
-                return refuse("unknown option '-%c'", optopt);
+            // value, by its code; a short option, by its byte; or, as 0, an
+            // unknown long one.
+            if (const char* name = named(optopt))
+                return refuse("--%s takes no value", name);
+            if (optopt != 0) {
+                const char dash[] = {'-', static_cast<char>(optopt), '\0'};
+                return refuse("unknown option '%s'", echo(dash).text);
+            }
             if (shortened(argv[optind - 1]) > 1)
-                return refuse("'%s' is short for more than one option", argv[optind - 1]);
-            return refuse("unknown option '%s'", argv[optind - 1]);
+                return refuse("'%s' is short for more than one option", echo(argv[optind - 1]).text);
+            return refuse("unknown option '%s'", echo(argv[optind - 1]).text);
         }
         if (asked != Asked::PLAY)
             return asked;
     }
     if (optind < argc)
-        return refuse("'%s' is not an option: options begin with --", argv[optind]);
+        return refuse("'%s' is not an option: options begin with --", echo(argv[optind]).text);
     const Asked asked = holdcomputer(list);
     return asked == Asked::PLAY ? together() : asked;
 }

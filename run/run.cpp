@@ -3,6 +3,7 @@
 
 #include "run/run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,17 @@ int runheadless(int argc, char** argv)
     return 0;
 }
 
+// The answer to --help or --version on standard output. A write that fails,
+// onto a full disc or a closed output, is said and fails the run, so that a
+// script never takes a lost answer for one given.
+int answer(const char* text)
+{
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "wizboard: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
 } // namespace
 
 void loadstate()
@@ -184,8 +196,8 @@ int wizboard(int argc, char** argv)
 
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
-    case Asked::HELP: std::fputs(usage(), stdout); return 0;
-    case Asked::VERSION: std::puts("wizboard 1.0.0"); return 0;
+    case Asked::HELP: return answer(usage());
+    case Asked::VERSION: return answer("wizboard 1.0.0\n");
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);

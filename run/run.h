@@ -15,6 +15,14 @@ inline int nowindow;             // 1 with --headless: computers alone, no windo
 inline int games;                // --games: games to play headless; 0 without it
 inline char optionfault[200];    // why the command line was refused
 
+// ---- The new game's dice ---------------------------------------------------
+
+// The numbers each pass of the set-up takes from the dice, in the order it
+// draws them: the two ratings, then the colour and place of a "PLEASE WAIT".
+// The tests replay the set-up by this table (facts.json for the scenarios).
+enum SetupDraw { DRAWATT, DRAWDEF, DRAWCOLOUR, DRAWX, DRAWY, SETUPDRAWS };
+constexpr int TOPRATING = 5;     // ratings are drawn from 1 to this
+
 // What the command line asks for.
 enum class Asked { PLAY, HELP, VERSION, REFUSED };
 

@@ -25,12 +25,15 @@ void start()
 
     // Ratings; a wizard whose pair equals its predecessor's is rolled again.
     for (int i = 0; i < players; i++) {
-        wizatt[i] = std::rand() % 5 + 1;
-        wizdef[i] = std::rand() % 5 + 1;
+        int dice[SETUPDRAWS];
+        for (int& d : dice)
+            d = std::rand();
+        wizatt[i] = dice[DRAWATT] % TOPRATING + 1;
+        wizdef[i] = dice[DRAWDEF] % TOPRATING + 1;
         const bool same = i > 0 && wizatt[i] == wizatt[i - 1] && wizdef[i] == wizdef[i - 1];
-        setcolor(std::rand() % 16);
-        const int px = maxx - std::rand() % maxx;
-        const int py = maxy - std::rand() % maxy;
+        setcolor(dice[DRAWCOLOUR] % 16);
+        const int px = maxx - dice[DRAWX] % maxx;
+        const int py = maxy - dice[DRAWY] % maxy;
         outtextxy(px, py, "PLEASE WAIT");
         if (same)
             i--;

@@ -1,6 +1,6 @@
 # wizbench: what a frame of play costs on the headless page, against the floor
 # of one page clear and copy. It reports figures and asserts none, so the only
-# test here proves that it runs; tools/bench.sh runs it in earnest.
+# test here proves that it runs; tools/perf/bench.sh runs it in earnest.
 find_package(benchmark REQUIRED)
 
 add_executable(wizbench ${CMAKE_CURRENT_LIST_DIR}/bench/wizbench.cpp)

@@ -1,10 +1,10 @@
 #pragma once
 // The clock randomize() seeds from, pinned for a test, and what glibc's
-// generator then gives: the set-up's ratings and a fight's two rolls, drawn
-// again here by the rules the game draws them by. A test that pins the clock
+// generator then gives: the set-up's ratings, drawn in the order of the
+// game's own table, and a fight's two rolls. A test that pins the clock
 // knows every roll before it is made, so it asserts them exactly.
 
-#include "game/game.h"
+#include "run/run.h"
 #include "gfx/gfx.h"
 
 #include <cstdint>
@@ -59,9 +59,8 @@ inline Rolls rollsat(long second)
     return {attacker, dice.next() % 15};
 }
 
-// The set-up's ratings: each pass draws attack, defence, and the colour and
-// place of a "PLEASE WAIT", and a pair equal to the previous wizard's is
-// drawn again.
+// The set-up's ratings, by the game's own table of what each pass draws; a
+// pair equal to the previous wizard's is drawn again.
 struct Ratings {
     int att[MAXWIZ], def[MAXWIZ];
     int rerolls;
@@ -69,14 +68,14 @@ struct Ratings {
 
 inline Ratings ratingsat(long second)
 {
-    constexpr int PLACEDRAWS = 3;
     Ratings r{};
     Replay dice(second);
     for (int i = 0; i < MAXWIZ; i++) {
-        r.att[i] = dice.next() % 5 + 1;
-        r.def[i] = dice.next() % 5 + 1;
-        for (int k = 0; k < PLACEDRAWS; k++)
-            dice.next();
+        int pass[SETUPDRAWS];
+        for (int& d : pass)
+            d = dice.next();
+        r.att[i] = pass[DRAWATT] % TOPRATING + 1;
+        r.def[i] = pass[DRAWDEF] % TOPRATING + 1;
         if (i > 0 && r.att[i] == r.att[i - 1] && r.def[i] == r.def[i - 1]) {
             i--;
             r.rerolls++;

@@ -1,9 +1,11 @@
 // Writes the game's own tables as JSON, so that the Python scenarios read the
-// starting squares, colours, names and key codes from the code itself.
+// starting squares, colours, names, key codes and the set-up's draws from the
+// code itself.
 
 #include "run/run.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -26,6 +28,12 @@ constexpr Named KEYNAMES[] = {
     {"TAB", keycode::TAB}, {"I", keycode::I},   {"F1", keycode::F1},   {"F2", keycode::F2},
     {"BACKSPACE", keycode::BACKSPACE},
 };
+
+// Each draw of a set-up pass by its place in the pass.
+constexpr Named SETUPDRAWNAMES[] = {
+    {"attack", DRAWATT}, {"defence", DRAWDEF}, {"colour", DRAWCOLOUR}, {"x", DRAWX}, {"y", DRAWY},
+};
+static_assert(std::size(SETUPDRAWNAMES) == SETUPDRAWS, "a set-up draw without a name");
 
 template <typename T, std::size_t N>
 void names(const char* what, const T (&table)[N])
@@ -57,6 +65,8 @@ int main()
     names("colours", COLOURNAMES);
     std::printf(",\n");
     names("keys", KEYNAMES);
-    std::printf("}\n");
+    std::printf(",\n");
+    names("setup_draws", SETUPDRAWNAMES);
+    std::printf(",\n \"top_rating\": %d}\n", TOPRATING);
     return 0;
 }

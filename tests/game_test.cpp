@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,8 +253,14 @@ TEST_F(Game, EscapeInTheFirstFrameEndsTheRun)
 
     // The set-up as the first frame of play found it: the ratings rolled from
     // the set-up's second, one pair rolled again for matching its predecessor's.
+    // glibc's numbers of that second, taken attack, defence, colour, x, y in
+    // each pass, give these ratings: the draw order itself is pinned here.
     const Ratings want = ratingsat(SETUPSECOND);
-    ASSERT_GT(want.rerolls, 0) << "the set-up's second should roll a pair twice";
+    ASSERT_EQ(want.rerolls, 1) << "the set-up's second should roll a pair twice";
+    const int atts[MAXWIZ] = {3, 4, 1, 3, 3, 2, 3, 2};
+    const int defs[MAXWIZ] = {5, 4, 3, 1, 4, 5, 1, 5};
+    EXPECT_TRUE(std::equal(std::begin(atts), std::end(atts), want.att));
+    EXPECT_TRUE(std::equal(std::begin(defs), std::end(defs), want.def));
     const int squares[MAXWIZ][2] = {{75, 145}, {145, 145}, {145, 75}, {145, 5},
                                     {75, 5},   {5, 5},     {5, 75},   {5, 145}};
     const int colours[MAXWIZ] = {CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE, LIGHTGREEN};

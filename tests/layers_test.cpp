@@ -1,11 +1,13 @@
 // The game's folders are layers: each may include only its own folder and the
 // ones below it, and only the platform may see Allegro or the system's headers
-// beyond the few the game needs.
+// beyond the few the game needs. Each layer's reset sets every variable its
+// header declares, and loadstate() calls every reset.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -121,6 +123,177 @@ TEST(Layers, OnlyThePlatformSeesAllegro)
             }
         }
     }
+}
+
+// ---- Each layer's reset and the variables of its header ---------------------
+
+std::string readall(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string withoutcomments(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("//[^\n]*"), "");
+}
+
+std::set<std::string> words(const std::string& text)
+{
+    std::set<std::string> found;
+    const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    for (std::sregex_iterator w(text.begin(), text.end(), word), end; w != end; ++w)
+        found.insert(w->str());
+    return found;
+}
+
+// The names of the variables a header declares inline, in order: each
+// declarator of `inline int a, b[8];` and `inline long (*clock)();`, but no
+// inline function.
+std::vector<std::string> declared(const std::string& header)
+{
+    std::vector<std::string> names;
+    const std::string text = withoutcomments(header);
+    const std::regex statement(R"((?:^|\n)inline\s+([^;{]*);)");
+    for (std::sregex_iterator m(text.begin(), text.end(), statement), end; m != end; ++m) {
+        const std::string decl = (*m)[1];
+        if (decl.find('(') != std::string::npos && decl.find("(*") == std::string::npos)
+            continue;
+        std::vector<std::string> parts(1);
+        int depth = 0;
+        for (const char c : decl) {
+            depth += (c == '[' || c == '<' || c == '{' || c == '(') - (c == ']' || c == '>' || c == '}' || c == ')');
+            if (c == ',' && depth == 0)
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        const std::regex bound(R"(\[[^\]]*\]|\(\)$)");
+        const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+        for (const std::string& part : parts) {
+            const std::string bare = std::regex_replace(part.substr(0, part.find('=')), bound, "");
+            std::string last;
+            for (std::sregex_iterator w(bare.begin(), bare.end(), word), stop; w != stop; ++w)
+                last = w->str();
+            if (!last.empty())
+                names.push_back(last);
+        }
+    }
+    return names;
+}
+
+// The body of `void name()` in the sources, or an empty string.
+std::string body(const std::string& sources, const std::string& name)
+{
+    std::smatch m;
+    if (!std::regex_search(sources, m, std::regex("void\\s+" + name + "\\(\\)\\s*\\{")))
+        return "";
+    const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(0));
+    int depth = 1;
+    std::size_t at = from;
+    for (; at < sources.size() && depth > 0; at++)
+        depth += (sources[at] == '{') - (sources[at] == '}');
+    return sources.substr(from, at - from);
+}
+
+// Every name that `reset` and the resets it calls among the sources set: the
+// words of their bodies, with those of each table of the sources that a body
+// walks (`for (char* n : NAMES)` sets what NAMES lists).
+std::set<std::string> resetby(const std::string& sources, const std::string& reset)
+{
+    std::set<std::string> found, done;
+    std::vector<std::string> todo = {reset};
+    while (!todo.empty()) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (!done.insert(name).second)
+            continue;
+        const std::string text = withoutcomments(body(sources, name));
+        for (const std::string& w : words(text)) {
+            found.insert(w);
+            if (w.rfind("reset", 0) == 0 && !body(sources, w).empty())
+                todo.push_back(w);
+            std::smatch table;
+            if (std::regex_search(sources, table, std::regex("\\b" + w + "\\b[^;=()]*=\\s*\\{([^}]*)\\}")))
+                for (const std::string& listed : words(table[1]))
+                    found.insert(listed);
+        }
+    }
+    return found;
+}
+
+// The variables of a layer's header that its reset leaves alone.
+std::vector<std::string> unreset(const std::string& header, const std::string& sources, const std::string& reset)
+{
+    const std::set<std::string> set = resetby(sources, reset);
+    std::vector<std::string> missed;
+    for (const std::string& name : declared(header))
+        if (!set.count(name))
+            missed.push_back(name);
+    return missed;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string all;
+    for (const std::string& n : names)
+        all += (all.empty() ? "" : " ") + n;
+    return all;
+}
+
+// The platform's own state belongs to initgraph and closegraph, and the entry
+// has none: the layers between them each have a header and reset<layer>().
+const std::vector<std::string> RESETLAYERS = {"game", "view", "play", "run"};
+
+TEST(Layers, EachResetSetsEveryVariableItsHeaderDeclares)
+{
+    std::string run;
+    for (const auto& layer : RESETLAYERS) {
+        const fs::path folder = fs::path(WIZ_SOURCE_DIR) / layer;
+        std::string sources;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".cpp")
+                sources += readall(entry.path()) + "\n";
+        const std::string header = readall(folder / (layer + ".h"));
+        const std::string reset = "reset" + layer;
+        ASSERT_FALSE(body(sources, reset).empty()) << layer << " has no " << reset << "()";
+        EXPECT_GT(declared(header).size(), 0u) << layer << ".h declares no variable";
+        EXPECT_EQ(joined(unreset(header, sources, reset)), "") << "left alone by " << reset << "()";
+        if (layer == "run")
+            run = sources;
+    }
+    const std::set<std::string> called = words(body(run, "loadstate"));
+    for (const auto& layer : RESETLAYERS)
+        EXPECT_TRUE(called.count("reset" + layer)) << "loadstate() does not call reset" << layer << "()";
+}
+
+TEST(Layers, TheResetRuleFindsWhatIsLeftAlone)
+{
+    const std::string header = "inline int a, b[8];       // two, one an array\n"
+                               "inline char n1[4], n2[4];\n"
+                               "inline long (*clock)();\n"
+                               "inline int twice(int v) { return 2 * v; }\n"
+                               "inline std::atomic<int> ticks;\n";
+    struct Case {
+        const char* sources;
+        const char* missed;
+    };
+    const Case cases[] = {
+        {"void resetx() { a = 0; std::fill(b, b + 8, 0); n1[0] = n2[0] = 0; clock = now; ticks = 0; }", ""},
+        {"void resetx() { a = 0; n1[0] = n2[0] = 0; clock = now; ticks = 0; }", "b"},
+        // A table the reset walks sets what it lists; a call that is no
+        // reset is not followed.
+        {"char* const NAMES[2] = {n1, n2};\n"
+         "void resetx() { a = 0; b[0] = 0; for (char* n : NAMES) *n = 0; more(); clock = now; }\n"
+         "void more() { ticks = 0; }",
+         "ticks"},
+        {"void resetx() { a = b[0] = 0; resetmore(); }\nvoid resetmore() { n1[0] = n2[0] = 0; }", "clock ticks"},
+        {"void resetx() { a = b[0] = 0; n1[0] = 0; } // n2, clock and ticks stay\n", "n2 clock ticks"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joined(unreset(header, c.sources, "resetx")), c.missed) << c.sources;
 }
 
 } // namespace

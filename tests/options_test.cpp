@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ TEST(Options, WhatEachOptionSets)
         {{"--seed", "4294967295"}, 8, 1, 1, 4294967295u, {}},
         {{"--scale", "1"}, 8, 1, 0, 0, {}},
         {{"--scale", "4", "--players", "4", "--seed", "77"}, 4, 4, 1, 77, {}},
+        // Leading zeros are welcome in every number, however many.
+        {{"--players", "03", "--scale", "002", "--seed", "0000000000000000000000000000042"}, 3, 2, 1, 42, {}},
+        {{"--seed", "00"}, 8, 1, 1, 0, {}},
+        {{"--players", "000000000000000000000000000000000000004", "--computer",
+          "0000000000000000000000000000000000000000000001,04"}, 4, 1, 0, 0, {1, 4}},
     };
     for (const Good& c : cases) {
         std::string text;
@@ -118,9 +124,13 @@ TEST(Options, HelpAndVersionAnswerAtOnce)
     EXPECT_EQ(parse({"--help"}), Asked::HELP);
     EXPECT_EQ(parse({"--version"}), Asked::VERSION);
     EXPECT_EQ(parse({"--players", "3", "--help", "--players", "9"}), Asked::HELP);
+    EXPECT_EQ(parse({"-h"}), Asked::HELP);
+    EXPECT_EQ(parse({"-V"}), Asked::VERSION);
+    EXPECT_EQ(parse({"-Vh"}), Asked::VERSION);
+    EXPECT_EQ(parse({"--players", "3", "-h"}), Asked::HELP);
     const std::string text = usage();
     for (const char* option : {"--players N", "--computer LIST", "--seed N", "--scale K", "--pace K",
-                               "--headless", "--games N", "--help", "--version"})
+                               "--headless", "--games N", "-h, --help", "-V, --version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
@@ -143,7 +153,17 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--players", "3", "--seed"}, "--seed wants a value"},
         {{"--players", "1"}, "--players: 1 is out of range: it takes 2 to 8"},
         {{"--players", "9"}, "--players: 9 is out of range: it takes 2 to 8"},
-        {{"--players", "-3"}, "--players: -3 is out of range"},
+        // No option takes a number below 0, so a sign makes no number, -0
+        // and +3 included, in every place a number goes.
+        {{"--players", "-3"}, "--players: '-3' is not a whole number"},
+        {{"--players", "-0"}, "--players: '-0' is not a whole number"},
+        {{"--players", "+3"}, "--players: '+3' is not a whole number"},
+        {{"--seed", "-0"}, "--seed: '-0' is not a whole number"},
+        {{"--scale", "-1"}, "--scale: '-1' is not a whole number"},
+        {{"--computer", "-1"}, "--computer: '-1' is not a wizard's number"},
+        {{"--computer", "1,+2"}, "--computer: '+2' is not a wizard's number"},
+        {{"--players", "000000000000000000000000000000009"}, "--players: 000000000000000000000000000000009 is out of range"},
+        {{"--computer", "000000000000000000000000000000000000009"}, "there is no wizard 000000000000000000000000000000000000009 in"},
         {{"--players", "99999999999999999999"}, "--players: 99999999999999999999 is out of range"},
         {{"--players", "three"}, "--players: 'three' is not a whole number"},
         {{"--players", "3x"}, "--players: '3x' is not a whole number"},
@@ -159,12 +179,34 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--computer", "x"}, "--computer: 'x' is not a wizard's number"},
         {{"--computer", "1x"}, "--computer: '1x' is not a wizard's number"},
         {{"--computer", "All"}, "--computer: 'All' is not a wizard's number"},
-        {{"--seed", "-1"}, "--seed: -1 is out of range: it takes 0 to 4294967295"},
+        {{"--seed", "-1"}, "--seed: '-1' is not a whole number"},
+        {{"--seed", "99999999999999999999999999999"}, "--seed: 99999999999999999999999999999 is out of range: it takes 0 to 4294967295"},
         {{"--seed", "4294967296"}, "--seed: 4294967296 is out of range"},
         {{"--seed", "12a"}, "--seed: '12a' is not a whole number"},
         {{"--scale", "0"}, "--scale: 0 is out of range: it takes 1 to 4"},
         {{"--scale", "5"}, "--scale: 5 is out of range: it takes 1 to 4"},
         {{"--scale", "2x"}, "--scale: '2x' is not a whole number"},
+        // Bytes that might be taken for the codes of the long options are
+        // short options like any other.
+        {{"-\x01"}, "unknown option '-\\x01'"},
+        {{"-\x02"}, "unknown option '-\\x02'"},
+        {{"-\x03"}, "unknown option '-\\x03'"},
+        {{"-\x04"}, "unknown option '-\\x04'"},
+        {{"-\x05"}, "unknown option '-\\x05'"},
+        {{"-\x06"}, "unknown option '-\\x06'"},
+        {{"-\xff"}, "unknown option '-\\xff'"},
+        {{"-:"}, "unknown option '-:'"},
+        // What the terminal would act on is shown, not sent; a whole UTF-8
+        // letter is kept, a C1 control or a broken one is not.
+        {{"--players", "\a3\x1b[2J"}, "--players: '\\x073\\x1b[2J' is not a whole number"},
+        {{"--seed", "1\x7f"}, "--seed: '1\\x7f' is not a whole number"},
+        {{"--scale", "\xc2\x9b" "1"}, "--scale: '\\xc2\\x9b1' is not a whole number"},
+        {{"--scale", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"}, "'\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80' is not"},
+        {{"--scale", "\xc3" "1\xe2\x82"}, "'\\xc31\\xe2\\x82' is not"},
+        {{"--scale", "\xc0\xb1\xed\xa0\x80"}, "'\\xc0\\xb1\\xed\\xa0\\x80' is not"},
+        {{"--frob\tnicate"}, "unknown option '--frob\\x09nicate'"},
+        {{"--computer", "1,\x07"}, "--computer: '\\x07' is not"},
+        {{"x\ny"}, "'x\\x0ay' is not an option"},
         {{"--computer", "1:expert"}, "--computer: 'expert' is not a level: give easy, normal, hard or random"},
         {{"--computer", "1:"}, "--computer: '' is not a level"},
         {{"--computer", "1:Hard"}, "--computer: 'Hard' is not a level"},
@@ -190,6 +232,38 @@ TEST(Options, ABadOneIsNamedInOneLine)
         const std::string said = optionfault;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+    }
+}
+
+// However long the word a refusal echoes, it is cut short so that the whole
+// reason fits in the line: the word's start, "...", then the reason.
+TEST(Options, ALongWordLeavesTheReasonWhole)
+{
+    const std::string nines(300, '9'), bells(300, '\a'), letters(300, 'x');
+    const std::string plenty = "--" + letters, twice = "--s" + letters;
+    const std::string tail = "1," + letters;
+    struct Long {
+        std::initializer_list<const char*> options;
+        const char *begins, *ends;
+    };
+    const Long cases[] = {
+        {{"--seed", nines.c_str()}, "--seed: 9999", "... is out of range: it takes 0 to 4294967295"},
+        {{"--players", letters.c_str()}, "--players: 'xxxx", "...' is not a whole number"},
+        {{"--scale", bells.c_str()}, "--scale: '\\x07\\x07", "\\x07...' is not a whole number"},
+        {{"--computer", nines.c_str()}, "--computer: there is no wizard 9999", "... in a game of 8 wizards"},
+        {{"--computer", tail.c_str()}, "--computer: 'xxxx",
+         "...' is not a wizard's number: give numbers separated by commas, or all"},
+        {{plenty.c_str()}, "unknown option '--xxxx", "...'"},
+        {{letters.c_str()}, "'xxxx", "...' is not an option: options begin with --"},
+    };
+    for (const Long& c : cases) {
+        SCOPED_TRACE(c.begins);
+        ASSERT_EQ(parse(c.options), Asked::REFUSED);
+        const std::string said = optionfault;
+        EXPECT_EQ(said.rfind(c.begins, 0), 0u) << said;
+        ASSERT_GE(said.size(), std::strlen(c.ends)) << said;
+        EXPECT_EQ(said.substr(said.size() - std::strlen(c.ends)), c.ends) << said;
+        EXPECT_LT(said.size() + 1, sizeof optionfault) << said;
     }
 }
 

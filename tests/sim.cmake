@@ -1,7 +1,7 @@
 # wizsim: a simulation of thousands of seeded headless games between the
 # computer, itself and random walkers, every frame's invariants checked
 # (tests/sim/games.cpp). The test plays a few games of each kind to prove that
-# it runs; tools/bench.sh runs it in earnest.
+# it runs; tools/perf/bench.sh runs it in earnest.
 add_executable(wizsim ${CMAKE_CURRENT_LIST_DIR}/sim/games.cpp
                       ${CMAKE_CURRENT_LIST_DIR}/soak/invariants.cpp)
 target_link_libraries(wizsim PRIVATE wizcore)

@@ -15,16 +15,17 @@ set_target_properties(wizfrozentime PROPERTIES
 target_compile_options(wizfrozentime PRIVATE -fno-sanitize=all)
 target_link_options(wizfrozentime PRIVATE -fno-sanitize=all)
 
-# The pixels of a window's icon, read through Xlib (which comes with Allegro's
-# development package), for the scenarios to compare with the game's own.
+# What the scenarios ask of the X server through Xlib (which comes with
+# Allegro's development package): a window's icon, read for them to compare
+# with the game's own, and the close request a window manager would send.
 # No sanitizer, as for the frozen clock: Xlib's own allocations are no
 # concern of the tests.
 find_package(X11 REQUIRED)
-add_executable(wizwmicon ${CMAKE_CURRENT_SOURCE_DIR}/harness/wmicon.cpp)
-target_link_libraries(wizwmicon PRIVATE X11::X11)
-set_target_properties(wizwmicon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_compile_options(wizwmicon PRIVATE -fno-sanitize=all)
-target_link_options(wizwmicon PRIVATE -fno-sanitize=all)
+add_executable(wizxhelper ${CMAKE_CURRENT_SOURCE_DIR}/harness/xhelper.cpp)
+target_link_libraries(wizxhelper PRIVATE X11::X11)
+set_target_properties(wizxhelper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(wizxhelper PRIVATE -fno-sanitize=all)
+target_link_options(wizxhelper PRIVATE -fno-sanitize=all)
 
 if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
@@ -54,7 +55,6 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(signal.sigterm_start_up stops_test.py StopSignals.test_sigterm_during_start_up)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
   wiz_window_test(first_frames first_frame_test.py)
-  wiz_window_test(installed install_test.py)
 
   # The command line: refused options (without a display), fewer wizards,
   # computer wizards and the bigger window.
@@ -65,8 +65,11 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(options.person_and_computers options_test.py Windows.test_a_person_and_two_computers)
 
   # Games played with real keys under a frozen clock (harness/play_test.py):
-  # a whole game to the victory screen, the rolled ratings on the status
-  # screen, the action camera's caption and the death's tones in a capture.
+  # a whole game to the victory screen, and a key in its last death that must
+  # leave that screen standing; the rolled ratings on the status screen; the
+  # action camera's caption, and its switch off at the zoom floor; the death's
+  # tones in a capture, and what the terminal gets about sound with and
+  # without a device.
   function(wiz_play_test name case)
     add_test(NAME window.play.${name}
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/play_test.py ${CMAKE_BINARY_DIR} ${case})
@@ -74,22 +77,15 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   endfunction()
 
   wiz_play_test(whole_game WholeGame.test_seven_kills_then_the_victory_screen)
+  wiz_play_test(key_in_the_last_death
+                VictoryWait.test_key_in_the_last_death_leaves_the_victory_screen_standing)
   wiz_play_test(status_ratings StatusScreen.test_ratings_of_the_frozen_seed)
   wiz_play_test(action_cam_caption ActionCam.test_caption_blinks_while_on_and_goes_with_f1)
+  wiz_play_test(camera_off_at_the_zoom_floor
+                ZoomFloor.test_camera_off_at_the_zoom_floor_leaves_the_floors_view)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
-
-  # Mended faults of play and sound (harness/mends_test.py): F1 off at the zoom
-  # floor, a key in the last death before the victory screen, and what the
-  # terminal gets about sound with and without a device.
-  wiz_window_test(mends.camera_off_at_the_zoom_floor mends_test.py
-                  ZoomFloor.test_camera_off_at_the_zoom_floor_leaves_the_floors_view)
-  wiz_window_test(mends.key_in_the_last_death mends_test.py
-                  VictoryWait.test_key_in_the_last_death_leaves_the_victory_screen_standing)
-  set_tests_properties(window.mends.key_in_the_last_death PROPERTIES
-    TIMEOUT 600 ENVIRONMENT "WIZ_CC=${CMAKE_CXX_COMPILER}")
-  wiz_window_test(mends.sound_lines_without_a_card mends_test.py
-                  SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
-  wiz_window_test(mends.sound_lines_with_a_device mends_test.py SoundLines.test_with_a_sound_device_nothing)
+  wiz_play_test(sound_lines_without_a_card SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
+  wiz_play_test(sound_lines_with_a_device SoundLines.test_with_a_sound_device_nothing)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

@@ -250,16 +250,22 @@ fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
 fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
 fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n' ''
 fault load-panel run/setup.cpp - '{0, 0, 0, 30, 210, 30, 210, 0}' '{0, 0, 0, 30, 200, 30, 200, 0}'
-fault load-ratings run/setup.cpp - 'wizatt[i] = std::rand() % 5 + 1;' 'wizatt[i] = std::rand() % 4 + 1;'
+fault load-ratings run/setup.cpp - 'wizatt[i] = dice[DRAWATT] % TOPRATING + 1;' 'wizatt[i] = dice[DRAWATT] % (TOPRATING - 1) + 1;'
 fault load-reroll run/setup.cpp - $'if (same)\n            i--;' ''
 fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    randomize();' 'settextstyle(0, 0, 4);'
-fault load-please-wait run/setup.cpp - 'const int px = maxx - std::rand() % maxx;' 'const int px = maxx;'
+# A "PLEASE WAIT" that takes no number for its y: every later draw moves on.
+fault load-please-wait run/setup.cpp - $'for (int& d : dice)\n            d = std::rand();' $'for (int& d : dice)\n            d = &d == &dice[DRAWY] ? 0 : std::rand();'
+fault load-draw-order run/run.h - 'enum SetupDraw { DRAWATT, DRAWDEF,' 'enum SetupDraw { DRAWDEF, DRAWATT,'
+fault load-top-rating run/run.h - 'constexpr int TOPRATING = 5;' 'constexpr int TOPRATING = 6;'
 # Equivalent: the set-up's zoom before the opening. The opening sets zoom 100
 # again before each of its frames, and nothing reads it in between.
 #   'zoom = 100.0f;'  ->  'zoom = 120.0f;'
 fault load-square game/game.h - '{5, 75}, {5, 145}},' '{5, 75}, {15, 145}},'
 fault load-wizard-colour game/game.h - 'LIGHTBLUE, LIGHTGREEN};' 'LIGHTBLUE, GREEN};'
 fault load-wizard-name game/game.h - '"Galvric"' '"Galric"'
+# A variable a reset forgets, and a reset loadstate() forgets to call.
+fault reset-forgets play/turn.cpp - $'    temped = 0.0f;\n' ''
+fault reset-uncalled run/run.cpp - $'    resetplay();\n' ''
 
 # ---- The board view ------------------------------------------------------------
 fault view-angle-wrap view/board.cpp - $'if (a > 360)\n            a -= 360;' $'if (a >= 360)\n            a -= 360;'
@@ -286,6 +292,18 @@ fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
+
+# ---- The command line ------------------------------------------------------------
+fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
+fault options-no-short-help run/options.cpp - 'if (o->val >= 256)' "if (o->val >= 'V')"
+fault options-takes-no-value run/options.cpp - 'if (const char* name = named(optopt))' 'if (const char* name = optopt >= 256 ? named(optopt) : nullptr)'
+fault options-zero-padding run/options.cpp - 'if (text.empty() || text.find_first_not_of' "if (text.empty() || (text.size() > 1 && text[0] == '0') || text.find_first_not_of"
+fault options-computer-room run/options.cpp - 'const Fault fault = number(who, 1, wantplayers, w);' 'const Fault fault = who.size() < 24 ? number(who, 1, wantplayers, w) : OUTSIDE;'
+fault options-signed-number run/options.cpp - 'find_first_not_of("0123456789")' 'find_first_not_of("-0123456789")'
+fault options-echo-controls run/options.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
+fault options-echo-c1 run/options.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
+fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
+fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
 
 # ---- The computer's levels and the games without a window -----------------------
 fault level-hard-plays-normal play/computer.cpp - 'case HARD: track(); follow(); break;' 'case HARD: plan(); break;'
@@ -368,6 +386,39 @@ if ((${#only[@]} && ${#picked[@]} != ${#only[@]})); then
   exit 2
 fi
 
+# The check reads the tree in place, so that it needs neither git nor a copy,
+# and checks every entry in one pass, so that CTest can run it at each build.
+if ((checkonly)); then
+  for k in "${picked[@]}"; do
+    printf '%s\0%s\0%s\0' "${ids[k]}" "${files[k]}" "${froms[k]}"
+  done | python3 -c '
+import sys
+root = sys.argv[1]
+fields = sys.stdin.buffer.read().decode().split("\0")[:-1]
+entries = [fields[i:i + 3] for i in range(0, len(fields), 3)]
+texts, broken = {}, 0
+for id, name, old in entries:
+    if name not in texts:
+        try:
+            with open(root + "/" + name) as f:
+                texts[name] = f.read()
+        except OSError as e:
+            texts[name] = e
+    text = texts[name]
+    if isinstance(text, OSError):
+        why = "its file cannot be read: %s" % text.strerror
+    elif text.count(old) != 1:
+        why = "its text is found %d times in %s" % (text.count(old), name)
+    else:
+        continue
+    print("mutants: ERROR %s: %s" % (id, why), file=sys.stderr)
+    broken += 1
+print("mutants: %d of %d faults found exactly once" % (len(entries) - broken, len(entries)))
+sys.exit(2 if broken else 0)
+' "$root"
+  exit
+fi
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/wizmutants.XXXXXX")"
 workers=()
 cleanup() {
@@ -395,10 +446,6 @@ for k in "${picked[@]}"; do
     broken=1
   fi
 done
-if ((checkonly)); then
-  echo "mutants: ${#valid[@]} of ${#picked[@]} faults found exactly once"
-  exit $((broken ? 2 : 0))
-fi
 ((${#valid[@]})) || exit 2
 ((copies <= ${#valid[@]})) || copies=${#valid[@]}
 jobs=$(( $(nproc) / (copies > 0 ? copies : 1) ))

@@ -2,7 +2,7 @@
 
 Python 3 standard library only; the outside tools are Xvfb, xdotool, xwd and
 xprop (Debian packages xvfb, xdotool, x11-apps, x11-utils), and the build's
-own wizwmicon.
+own Xlib helper, wizxhelper.
 
     from harness import COLOUR, VirtualDisplay, Game, build_dir, keep, row, main
 
@@ -57,10 +57,10 @@ import zlib
 from collections import namedtuple
 from collections.abc import Mapping
 
-from xvfb import VirtualDisplay, connect, die_with_parent, receive
+from xvfb import VirtualDisplay, die_with_parent
 
 BINARY = "wizboard"
-ICON_READER = "wizwmicon"
+X_HELPER = "wizxhelper"
 FACTS_FILE = "facts.json"
 DATA_FILES = ("font.dat", "wizard.dat")
 WINDOW_W, WINDOW_H = 640, 480
@@ -289,22 +289,25 @@ class Game:
         # WM_CLASS(STRING) = "wizboard", "wizboard"
         return tuple(re.findall(r'"([^"]*)"', said.partition("=")[2]))
 
-    def window_icon(self):
-        """The icon pixmap that the window's WM_HINTS name, through the build's
-        wizwmicon (tests/harness/wmicon.cpp): rows of (r, g, b), None where
-        the icon's mask leaves a pixel out."""
+    def _xhelper(self, command):
+        """Run the build's Xlib helper (tests/harness/xhelper.cpp) on the window."""
         run = subprocess.run(
-            [os.path.join(self.build, ICON_READER), self.wid],
+            [os.path.join(self.build, X_HELPER), command, self.wid],
             env=dict(os.environ, DISPLAY=self.display.name), stdin=subprocess.DEVNULL,
             capture_output=True, text=True, timeout=10)
         if run.returncode != 0:
-            raise RuntimeError("the window's icon cannot be read: " + run.stderr.strip())
-        lines = run.stdout.splitlines()
+            raise RuntimeError("%s %s: %s" % (X_HELPER, command, run.stderr.strip()))
+        return run.stdout
+
+    def window_icon(self):
+        """The icon pixmap that the window's WM_HINTS name: rows of (r, g, b),
+        None where the icon's mask leaves a pixel out."""
+        lines = self._xhelper("icon").splitlines()
         width, height = (int(n) for n in lines[0].split())
         rows = [[None if p == "-" else tuple(bytes.fromhex(p)) for p in line.split()]
                 for line in lines[1:]]
         if len(rows) != height or any(len(r) != width for r in rows):
-            raise RuntimeError("wizwmicon printed no %dx%d picture" % (width, height))
+            raise RuntimeError("%s printed no %dx%d picture" % (X_HELPER, width, height))
         return rows
 
     def keys(self, *names, pause=0.1):
@@ -327,7 +330,7 @@ class Game:
 
     def close_button(self):
         """Ask the window to close, as a window manager does for its close button."""
-        send_delete_window(self.display.name, int(self.wid))
+        self._xhelper("close")
 
     def shot(self):
         """Screenshot of the whole display, addressed relative to the window."""
@@ -428,41 +431,6 @@ def write_png(path, width, height, filtered_rows):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(filtered_rows, 6)))
         f.write(chunk(b"IEND", b""))
-
-
-def send_delete_window(display, wid):
-    """Send WM_DELETE_WINDOW to the client owning window `wid`.
-
-    Without a window manager nothing turns a click on a close button into this
-    message, and `xdotool windowclose` destroys the window instead, which the
-    client does not see as a close request. So this speaks the X11 protocol
-    directly over the display's local socket: two InternAtom requests, one
-    SendEvent with a ClientMessage, and a round trip so the server has passed
-    the event on before the connection closes.
-    """
-    sock = connect(display)
-
-    def reply():
-        r = receive(sock, 32)
-        if r[0] == 0:
-            raise RuntimeError("X error %d" % r[1])
-        return r + receive(sock, 4 * struct.unpack("<I", r[4:8])[0])
-
-    try:
-        def atom(name):
-            name = name.encode()
-            padded = name + b"\0" * (-len(name) % 4)
-            sock.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(padded) // 4, len(name)) + padded)
-            return struct.unpack("<I", reply()[8:12])[0]
-
-        protocols, delete = atom("WM_PROTOCOLS"), atom("WM_DELETE_WINDOW")
-        event = struct.pack("<BBHII5I", 33, 32, 0, wid, protocols, delete, 0, 0, 0, 0)
-        # An empty event mask delivers the event to the window's creator.
-        sock.sendall(struct.pack("<BBHII", 25, 0, 11, wid, 0) + event)
-        sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: a round trip
-        reply()
-    finally:
-        sock.close()
 
 
 _build = None

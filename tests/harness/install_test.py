@@ -1,17 +1,22 @@
-"""The installed game: each file where a Linux desktop, man and the game look
-for it, and the game started from / with no launcher.
+"""The Debian package, checked without installing it: the system's packages
+stay as they are. cpack builds it from the build folder; lintian checks it;
+dpkg-deb lists, unpacks and reads it; apt-get --simulate resolves its
+dependencies. The unpacked tree then holds each file where a Linux desktop,
+man and the game look for it, and its game starts from / with no launcher,
+finding its data from its own folder as an installed game does.
 
-The installed game looks for its data in the data folder of the prefix it was
-built for, so this installs from a build of its own, configured for a
-temporary prefix inside the build folder (installcheck/), and rebuilt
-incrementally on later runs.
+Exits 77, which CTest reports as a skip, on a system without dpkg-deb.
 """
 
 import gzip
+import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
+import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -19,10 +24,12 @@ import zlib
 from harness import ESC_LINE, PALETTE, Game, VirtualDisplay, build_dir, main
 
 APP_ID = "io.github.wizboard"
+PREFIX = "/usr"
 ICON_SIZES = (32, 64, 128, 256)
 # The icon shows the first wizard, in its colour on the board.
 FIGURE_RGB = PALETTE[3]
 
+# Relative to the prefix.
 INSTALLED_FILES = {
     "games/wizboard",
     "share/games/wizboard/font.dat",
@@ -34,49 +41,76 @@ INSTALLED_FILES = {
     "share/doc/wizboard/changelog.gz",
 } | {"share/icons/hicolor/%dx%d/apps/wizboard.png" % (n, n) for n in ICON_SIZES}
 
-_own = {}
+# Where each outside tool comes from, for the message when one is missing.
+TOOL_PACKAGES = {
+    "cpack": "cmake", "dpkg-deb": "dpkg", "apt-get": "apt", "lintian": "lintian",
+    "dpkg-shlibdeps": "dpkg-dev", "file": "file", "desktop-file-validate": "desktop-file-utils",
+    "appstreamcli": "appstream", "man": "man-db", "groff": "groff-base",
+}
+
+_deb = {}
 
 
-def cache_value(build, name):
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
+def tool(name):
+    """The path of an outside tool; a missing one fails, naming its package."""
+    found = shutil.which(name)
+    if not found:
+        raise RuntimeError("%s not found: install %s (tools/setup.sh does)"
+                           % (name, TOOL_PACKAGES[name]))
+    return found
+
+
+def run(*command, **options):
+    """A command's result, its output as text; standard input closed unless
+    given as input."""
+    if "input" not in options:
+        options["stdin"] = subprocess.DEVNULL
+    return subprocess.run([tool(command[0])] + list(command[1:]), capture_output=True,
+                          text=True, **options)
+
+
+def cpack_setting(config, name):
+    with open(config) as f:
         for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            if key.split(":")[0] == name:
-                return value
+            found = re.fullmatch(r'set\(%s "(.*)"\)' % name, line.rstrip("\n"))
+            if found:
+                return found.group(1)
     raise KeyError(name)
 
 
 def setUpModule():
-    """Configure, build and install the own build into a fresh prefix."""
-    build = build_dir()
-    root = os.path.join(build, "installcheck")
-    own_build, prefix = os.path.join(root, "build"), os.path.join(root, "prefix")
-    run = dict(check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    subprocess.run(
-        ["cmake", "-S", cache_value(build, "CMAKE_HOME_DIRECTORY"), "-B", own_build,
-         "-DCMAKE_INSTALL_PREFIX=" + prefix,
-         "-DCMAKE_BUILD_TYPE=" + cache_value(build, "CMAKE_BUILD_TYPE"),
-         "-DCMAKE_CXX_COMPILER=" + cache_value(build, "CMAKE_CXX_COMPILER")], **run)
-    subprocess.run(["cmake", "--build", own_build, "-j4", "--target",
-                    "wizboard", "wizdata", "wizicons", "wizdocs"], **run)
-    shutil.rmtree(prefix, ignore_errors=True)
-    subprocess.run(["cmake", "--install", own_build], **run)
-    _own.update(build=own_build, prefix=prefix)
+    """Build the package into a scratch folder and unpack it there."""
+    config = os.path.join(build_dir(), "CPackConfig.cmake")
+    if not os.path.exists(config):
+        raise RuntimeError("%s not found: configure and build %s first" % (config, build_dir()))
+    prefix = cpack_setting(config, "CPACK_PACKAGING_INSTALL_PREFIX")
+    if prefix != PREFIX:
+        raise RuntimeError("the build installs into %s; a Debian package wants %s, "
+                           "CMake's default for this project" % (prefix, PREFIX))
+    work = tempfile.mkdtemp(prefix="wizboard-deb-")
+    _deb["work"] = work
+    made = run("cpack", "-G", "DEB", "-B", work, "--config", config, cwd=work)
+    if made.returncode != 0:
+        raise RuntimeError("cpack could not build the package:\n" + made.stdout + made.stderr)
+    arch = run("dpkg", "--print-architecture", check=True).stdout.strip()
+    deb = os.path.join(work, "wizboard_%s_%s.deb"
+                       % (cpack_setting(config, "CPACK_PACKAGE_VERSION"), arch))
+    if not os.path.exists(deb):
+        raise RuntimeError("cpack made no %s" % os.path.basename(deb))
+    root, control = os.path.join(work, "root"), os.path.join(work, "control")
+    run("dpkg-deb", "-x", deb, root, check=True)
+    run("dpkg-deb", "-e", deb, control, check=True)
+    _deb.update(deb=deb, root=root, control=control)
 
 
-def installed(path):
-    return os.path.join(_own["prefix"], path)
+def tearDownModule():
+    if "work" in _deb:
+        shutil.rmtree(_deb["work"], ignore_errors=True)
 
 
-def tool(name):
-    """The path of an outside tool, or a skip naming its Debian package."""
-    packages = {"desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream",
-                "man": "man-db", "groff": "groff-base"}
-    found = shutil.which(name)
-    if not found:
-        raise unittest.SkipTest("%s not found: install %s (tools/setup.sh does)"
-                                % (name, packages[name]))
-    return found
+def unpacked(path):
+    """Where the package's file PREFIX/path lies in the unpacked tree."""
+    return os.path.join(_deb["root"], PREFIX.lstrip("/"), path)
 
 
 def read_png(path):
@@ -106,21 +140,59 @@ def read_png(path):
     return width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height))
 
 
-class Installed(unittest.TestCase):
+class Package(unittest.TestCase):
+
+    def test_lintian_finds_no_error(self):
+        # As root lintian says so on standard error; that is all it says there.
+        checked = run("lintian", "--fail-on", "error", "--pedantic", "--display-info", _deb["deb"])
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+
+    def test_dependencies_resolve_and_take_nothing_away(self):
+        depends = run("dpkg-deb", "-f", _deb["deb"], "Depends", check=True).stdout
+        for library in ("liballegro4.4", "libx11-6", "libc6"):
+            self.assertIn(library, depends)
+        # A simulation: apt-get reads the system's packages and changes none.
+        # --reinstall resolves the dependencies even where this version is
+        # installed already.
+        simulated = run("apt-get", "install", "--simulate", "--reinstall", "--no-install-recommends",
+                        _deb["deb"])
+        self.assertEqual(simulated.returncode, 0, simulated.stdout + simulated.stderr)
+        lines = simulated.stdout.splitlines()
+        self.assertTrue(any(line.startswith("Inst wizboard ") for line in lines), simulated.stdout)
+        self.assertEqual([line for line in lines if line.startswith("Remv ")], [])
 
     def test_every_file_in_its_place_and_no_other(self):
-        prefix = _own["prefix"]
-        found = {os.path.relpath(os.path.join(folder, name), prefix)
-                 for folder, _, names in os.walk(prefix) for name in names}
-        self.assertEqual(found, INSTALLED_FILES)
-        self.assertTrue(os.access(installed("games/wizboard"), os.X_OK))
+        listing = run("dpkg-deb", "-c", _deb["deb"], check=True).stdout.splitlines()
+        # drwxr-xr-x root/root 0 2026-01-01 00:00 ./usr/games/
+        entries = {line.split()[-1].lstrip("."): line.split()[0] for line in listing}
+        files = {path for path, mode in entries.items() if mode.startswith("-")}
+        self.assertEqual(files, {PREFIX + "/" + f for f in INSTALLED_FILES})
+        self.assertEqual(entries[PREFIX + "/games/wizboard"], "-rwxr-xr-x")
+        for path, mode in entries.items():
+            self.assertIn(mode[0], "-d", "%s is neither a file nor a folder" % path)
+            self.assertTrue(path.endswith("/") == (mode[0] == "d"), path)
+        self.assertTrue(all(line.split()[1] == "root/root" for line in listing), "files not root's")
+        unpacked_files = {os.path.relpath(os.path.join(folder, name), _deb["root"])
+                          for folder, _, names in os.walk(_deb["root"]) for name in names}
+        self.assertEqual({"/" + f for f in unpacked_files}, files)
         for name in ("font.dat", "wizard.dat"):
-            with open(os.path.join(_own["build"], name), "rb") as made, \
-                    open(installed("share/games/wizboard/" + name), "rb") as copy:
+            with open(os.path.join(build_dir(), name), "rb") as made, \
+                    open(unpacked("share/games/wizboard/" + name), "rb") as copy:
                 self.assertEqual(copy.read(), made.read(), name)
 
+    def test_removal_leaves_nothing_behind(self):
+        # Without maintainer scripts dpkg removes exactly what the package
+        # lists, and the sums let it verify each file.
+        self.assertEqual(sorted(os.listdir(_deb["control"])), ["control", "md5sums"])
+        with open(os.path.join(_deb["control"], "md5sums")) as f:
+            sums = dict(reversed(line.rstrip("\n").split("  ", 1)) for line in f)
+        self.assertEqual(set(sums), {(PREFIX + "/" + f).lstrip("/") for f in INSTALLED_FILES})
+        for path, digest in sums.items():
+            with open(os.path.join(_deb["root"], path), "rb") as f:
+                self.assertEqual(hashlib.md5(f.read()).hexdigest(), digest, path)
+
     def test_icons_show_the_figure_on_a_clear_background(self):
-        pictures = [(n, read_png(installed("share/icons/hicolor/%dx%d/apps/wizboard.png" % (n, n))))
+        pictures = [(n, read_png(unpacked("share/icons/hicolor/%dx%d/apps/wizboard.png" % (n, n))))
                     for n in ICON_SIZES]
         for size, (width, height, rgba) in pictures:
             with self.subTest(size=size):
@@ -137,46 +209,67 @@ class Installed(unittest.TestCase):
                 self.assertLess(max(columns) - min(columns), max(rows) - min(rows))
 
     def test_menu_entry_and_metainfo_validate_and_agree(self):
-        desktop = installed("share/applications/%s.desktop" % APP_ID)
-        metainfo = installed("share/metainfo/%s.metainfo.xml" % APP_ID)
-        for command in ([tool("desktop-file-validate"), desktop],
-                        [tool("appstreamcli"), "validate", "--no-net", "--pedantic", metainfo]):
-            checked = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        desktop = unpacked("share/applications/%s.desktop" % APP_ID)
+        metainfo = unpacked("share/metainfo/%s.metainfo.xml" % APP_ID)
+        for command in (["desktop-file-validate", desktop],
+                        ["appstreamcli", "validate", "--no-net", "--pedantic", metainfo]):
+            checked = run(*command)
             self.assertEqual(checked.returncode, 0, checked)
             self.assertNotIn("W:", checked.stdout + checked.stderr)
+            self.assertNotIn("E:", checked.stdout + checked.stderr)
+        self.assertEqual(run("desktop-file-validate", desktop).stdout, "")
 
         with open(desktop) as f:
             entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual(entry["Exec"], "wizboard")
-        self.assertTrue(os.path.exists(installed(os.path.join("games", entry["Exec"]))))
-        self.assertTrue(os.path.exists(installed("share/icons/hicolor/32x32/apps/%s.png" % entry["Icon"])))
+        self.assertTrue(os.path.exists(unpacked(os.path.join("games", entry["Exec"]))))
+        self.assertTrue(os.path.exists(unpacked("share/icons/hicolor/32x32/apps/%s.png" % entry["Icon"])))
         component = ElementTree.parse(metainfo).getroot()
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.findtext("launchable"), os.path.basename(desktop))
         self.assertEqual(component.findtext("provides/binary"), entry["Exec"])
 
-    def test_man_page_renders_cleanly(self):
-        page = installed("share/man/man6/wizboard.6.gz")
+    def render(self, page):
+        """The manual page as man shows it at 80 columns, checked to render
+        without a word from groff or man."""
         with gzip.open(page, "rb") as f:
             source = f.read()
-        lint = subprocess.run([tool("groff"), "-ww", "-z", "-man"], input=source, capture_output=True)
-        self.assertEqual((lint.returncode, lint.stderr), (0, b""))
-        shown = subprocess.run([tool("man"), "-l", page], capture_output=True, text=True,
-                               stdin=subprocess.DEVNULL, env=dict(os.environ, MANWIDTH="80"))
+        lint = run("groff", "-ww", "-z", "-man", input=source.decode(), cwd="/")
+        self.assertEqual((lint.returncode, lint.stderr), (0, ""))
+        shown = run("man", "-l", page, env=dict(os.environ, MANWIDTH="80"))
         self.assertEqual((shown.returncode, shown.stderr), (0, ""))
-        text = " ".join(shown.stdout.split())
+        return shown.stdout
+
+    def test_man_page_renders_cleanly_where_man_finds_it(self):
+        page = unpacked("share/man/man6/wizboard.6.gz")
+        found = run("man", "-M", unpacked("share/man"), "-w", "wizboard")
+        self.assertEqual(found.stdout.strip(), page, found.stderr)
+        shown = self.render(page)
+        text = " ".join(shown.split())
         for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "RULES", "FILES", "EXIT STATUS"):
-            self.assertIn("\n" + heading + "\n", shown.stdout)
-        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "--help", "--version"):
+            self.assertIn("\n" + heading + "\n", shown)
+        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "-h, --help", "-V, --version"):
             self.assertIn(option, text)
         # It names the data folder of the prefix the game was built for.
-        self.assertIn(installed("share/games/wizboard"), text)
+        self.assertIn(PREFIX + "/share/games/wizboard", text)
+
+    def test_man_page_renders_cleanly_for_a_data_folder_of_any_length(self):
+        # A build for another prefix names its folder there; a long one
+        # must not leave troff a line it cannot break.
+        folder = "/" + "/".join(["a-long-folder-name"] * 8) + "/share/games/wizboard"
+        with gzip.open(unpacked("share/man/man6/wizboard.6.gz"), "rb") as f:
+            source = f.read().replace(b"/usr/share/games/wizboard", folder.encode())
+        page = os.path.join(_deb["work"], "long.6.gz")
+        with gzip.open(page, "wb") as f:
+            f.write(source)
+        self.assertIn(folder, self.render(page).split())
 
     def test_game_starts_from_root_without_a_launcher(self):
         before = sorted(os.listdir("/"))
         with VirtualDisplay() as display:
-            with Game(build_dir(), display, command=[installed("games/wizboard")], cwd="/") as game:
+            with Game(build_dir(), display, command=[unpacked("games/wizboard")], cwd="/") as game:
                 game.window()
+                self.assertEqual(game.window_class(), ("wizboard", "wizboard"))
                 game.keys("Escape")
                 result = game.finish(timeout=30)
         self.assertEqual(result.status, 0, result)
@@ -185,4 +278,7 @@ class Installed(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if not shutil.which("dpkg-deb"):
+        print("SKIPPED: dpkg-deb not found: this is no Debian system")
+        sys.exit(77)
     main()

@@ -8,6 +8,7 @@ attacking, and leave the person's wizard alive.
 """
 
 import os
+import subprocess
 import unittest
 
 from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, facts, keep, main, row, wizard_names
@@ -53,6 +54,10 @@ class Refused(unittest.TestCase):
         (["--scale", "5"], "--scale: 5 is out of range"),
         (["--scale", "3x"], "--scale: '3x' is not a whole number"),
         (["--seed", "99999999999999999999"], "--seed: 99999999999999999999 is out of range"),
+        # What a terminal would act on reaches it escaped.
+        (["--players", "\a3\x1b[2J"], "--players: '\\x073\\x1b[2J' is not a whole number"),
+        (["-\x01"], "unknown option '-\\x01'"),
+        (["--seed", "9" * 300], "9999... is out of range: it takes 0 to 4294967295"),
     ]
 
     def test_a_bad_option_is_named_and_no_window_opens(self):
@@ -67,16 +72,38 @@ class Refused(unittest.TestCase):
                 self.assertEqual(lines[1], USAGE_START, result.err)
 
     def test_help_and_version(self):
-        with run("--help") as game:
-            result = game.finish()
-        self.assertEqual(result.status, 0, result)
-        self.assertTrue(result.out.startswith(USAGE_START), result.out)
-        for option in ("--players N", "--computer LIST", "--seed N", "--scale K"):
-            self.assertIn(option, result.out)
-        self.assertEqual(result.err, "")
-        with run("--version") as game:
-            result = game.finish()
-        self.assertEqual((result.status, result.out), (0, "wizboard 1.0.0\n"), result)
+        for words in (["--help"], ["-h"]):
+            with self.subTest(words=words), run(*words) as game:
+                result = game.finish()
+                self.assertEqual(result.status, 0, result)
+                self.assertTrue(result.out.startswith(USAGE_START), result.out)
+                for option in ("--players N", "--computer LIST", "--seed N", "--scale K",
+                               "-h, --help", "-V, --version"):
+                    self.assertIn(option, result.out)
+                self.assertEqual(result.err, "")
+        for words in (["--version"], ["-V"]):
+            with self.subTest(words=words), run(*words) as game:
+                result = game.finish()
+                self.assertEqual((result.status, result.out), (0, "wizboard 1.0.0\n"), result)
+
+    def test_an_answer_that_cannot_be_written_fails(self):
+        """Onto a full disc or a closed standard output the answer is lost:
+        the game says so and fails, as the core utilities do."""
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        binary = os.path.join(build_dir(), "wizboard")
+        full = open("/dev/full", "wb")
+        self.addCleanup(full.close)
+        outputs = [
+            ("No space left on device", dict(stdout=full)),
+            ("Bad file descriptor", dict(stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))),
+        ]
+        for word in ("--help", "--version", "-h"):
+            for reason, output in outputs:
+                with self.subTest(word=word, reason=reason):
+                    result = subprocess.run([binary, word], env=env, stderr=subprocess.PIPE,
+                                            timeout=30, **output)
+                    self.assertEqual(result.returncode, 1, result)
+                    self.assertEqual(result.stderr.decode(), "wizboard: write error: %s\n" % reason)
 
 
 class Windows(unittest.TestCase):

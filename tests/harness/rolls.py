@@ -29,7 +29,7 @@ import subprocess
 import sys
 import time
 
-from harness import build_dir, wizard_names
+from harness import build_dir, facts, wizard_names
 
 # Every fight at this date kills, whatever the ratings: the attacker rolls 12
 # and the defender 4, and 1 + 12 > 5 + 4 + 2. Its set-up also rolls one
@@ -40,9 +40,6 @@ CLOCK_LIBRARY = "libwizfrozentime.so"
 
 # The last column and row of the game's 640x350 drawing space.
 MAXX, MAXY = 639, 349
-# Numbers each set-up pass takes from the generator: attack, defence, the
-# colour and the two coordinates of a "PLEASE WAIT" text.
-DRAWS_PER_PASS = 5
 
 _libc = ctypes.CDLL("libc.so.6")
 _libc.srand.argtypes = [ctypes.c_uint]
@@ -96,16 +93,17 @@ def frozen_seconds(env, watch=1.2):
 
 def ratings(seed, players=None):
     """(attack, defence) lists the set-up rolls after srand(seed), one rating
-    for each of the game's wizards unless told how many."""
+    for each of the game's wizards unless told how many. Each pass takes its
+    numbers in the order of the game's own table (facts.json's setup_draws)."""
     players = players or len(wizard_names())
+    place, top = facts()["setup_draws"], facts()["top_rating"]
     _libc.srand(seed)
     attack, defence = [0] * players, [0] * players
     i = 0
     while i < players:
-        attack[i] = _libc.rand() % 5 + 1
-        defence[i] = _libc.rand() % 5 + 1
-        for _ in range(DRAWS_PER_PASS - 2):
-            _libc.rand()
+        drawn = [_libc.rand() for _ in place]
+        attack[i] = drawn[place["attack"]] % top + 1
+        defence[i] = drawn[place["defence"]] % top + 1
         # A pair equal to the previous wizard's is rolled again.
         if not (i > 0 and attack[i] == attack[i - 1] and defence[i] == defence[i - 1]):
             i += 1

@@ -1,6 +1,6 @@
 // The yardstick for the game's idle cost in a window: the barest Allegro
 // program that shows a 640 by 480 page, copying all of it to the window every
-// 20 ms under Allegro's own timer. tools/perf.py measures it beside the game.
+// 20 ms under Allegro's own timer. tools/perf/perf.py measures it beside the game.
 // It runs until a key is pressed or it is stopped.
 
 #include <allegro.h>

@@ -2,16 +2,16 @@
 # Measures the game: wizbench on the headless page, databench for the data
 # files at start-up, wizsim, the simulation of games between strategies,
 # wizplanning for what the computer's levels cost to plan, then
-# tools/perf.py in a real window on its own Xvfb.
+# tools/perf/perf.py in a real window on its own Xvfb.
 #
-#   tools/bench.sh [BUILD_DIR]
+#   tools/perf/bench.sh [BUILD_DIR]
 #
 # BUILD_DIR defaults to build/. A folder that is not configured yet is set up
 # as a Release build; one that is, is built as it stands, so that the shared
 # build/ keeps its settings. The build type is printed with the figures.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(realpath -m "${1:-$root/build}")"
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
@@ -32,4 +32,4 @@ echo
 echo
 (cd "$build" && ./tests/wizplanning --games 500)
 echo
-python3 "$root/tools/perf.py" --build "$build"
+python3 "$root/tools/perf/perf.py" --build "$build"

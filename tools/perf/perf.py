@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """What the game costs while it runs in a real window, measured from outside.
 
-    tools/perf.py [--build DIR] [--idle SECONDS] [--keys N] [--no-strace]
+    tools/perf/perf.py [--build DIR] [--idle SECONDS] [--keys N] [--no-strace]
 
 Runs the built game on a private Xvfb (tests/harness/harness.py) and, beside
-it on a second one, the bare loop (gfx/bareloop.cpp: Allegro copying a whole
-page to its window every 20 ms under its own timer). Prints:
+it on a second one, the bare loop (tools/perf/bareloop.cpp, the build's
+`bareloop` target: Allegro copying a whole page to its window every 20 ms
+under its own timer). Prints:
 
 - start-up: when the window is mapped, when the first frame is on screen and
   when play is ready (the opening animation over), each measured from the
@@ -44,7 +45,7 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 from harness import (BINARY, COLOUR, Game, Shot, VirtualDisplay, row, starts,  # noqa: E402
                      no_sound_server, use_build, wait_until)
@@ -472,7 +473,8 @@ def main():
     build = os.path.abspath(args.build)
     for program in (BINARY, BARE_LOOP):
         if not os.path.exists(os.path.join(build, program)):
-            sys.exit("perf.py: no %s in %s; build the game first" % (program, build))
+            sys.exit("perf.py: no %s in %s; build it first (cmake --build %s --target %s)"
+                     % (program, build, build, program))
     use_build(build)
 
     print("wizboard in a real window: Xvfb 800x600x24, %s (%s build)" % (build, build_type(build)))
