@@ -254,6 +254,34 @@ TEST_F(Computer, WhenNobodyGetsHurtItClosesIn)
     EXPECT_LT(static_cast<int>(gaps.size()), 60) << "it took long to close in";
 }
 
+TEST_F(Computer, TheHardLevelKeepsOutOfAPurposefulLastOpponentsReach)
+{
+    // Two left, each in the other's reach, and the hard wizard's odds good.
+    // Against a wizard that fought in every turn it could, it stands out of
+    // that one's reach and lets it come; against one that never did, as a
+    // random walker would not, it attacks.
+    for (const bool purposeful : {true, false}) {
+        SCOPED_TRACE(purposeful ? "purposeful" : "wandering");
+        begin({"--players", "2", "--computer", "1:hard", "--seed", "3"});
+        place({{75, 75, 5, 5}, {75, 95, 3, 3}});
+        for (int t = 0; t < 10; t++) {
+            turn = 1;
+            watchturn(0);
+            if (purposeful)
+                fights++;
+            turn = 0;
+            watchturn(1);
+        }
+        ASSERT_TRUE(playturns(1));
+        const bool fought = fightadd1 >= 0;
+        EXPECT_EQ(fought, !purposeful);
+        if (purposeful) {
+            EXPECT_GE(apart(wizx[0], wizy[0], wizx[1], wizy[1]), 11)
+                << "in reach at (" << wizx[0] << ", " << wizy[0] << ")";
+        }
+    }
+}
+
 TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
 {
     // The real fight, played on every pair of rolls for every pair of

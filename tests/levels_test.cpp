@@ -99,8 +99,8 @@ TEST(Headless, OneGameNamesItsWinnerAsTheFirstOfManyWould)
     }
 }
 
-// The share of seeded games the level in `seat` wins against `others`.
-double share(const char* level, const char* others, int players, int seat, int games)
+// The wins of the level in `seat` over seeded games against `others`.
+long wins(const char* level, const char* others, int players, int seat, int games)
 {
     std::string list;
     for (int w = 0; w < players; w++)
@@ -108,39 +108,44 @@ double share(const char* level, const char* others, int players, int seat, int g
     const Played p = headless({"--games", std::to_string(games), "--players", std::to_string(players),
                                "--computer", list, "--seed", "1"});
     EXPECT_EQ(p.status, 0) << list;
-    return p.rows.size() > static_cast<std::size_t>(seat) ? p.rows[seat].share : 0;
+    return p.rows.size() > static_cast<std::size_t>(seat) ? p.rows[seat].wins : 0;
 }
 
-// Each bound lies far outside the noise of its games: over 1,000 games a share
-// stays within 3 points of its mean in all but one run in a thousand.
+// A level's share of the games over every seat. Each bound lies at least
+// four standard deviations of its games' noise from the share measured, on
+// either side, so that no reseeding or change of play that keeps the level's
+// strength can cross it; a level playing as another does crosses it.
 struct Ordering {
     const char* level;
     const char* against;
-    int players;
-    double least, most;          // the level's share in each seat, in percent
+    int players, games;          // wizards, and games for each seat
+    double least, most;          // the level's share, in percent
 };
 
-TEST(Levels, BeatAndLoseAsTheyShould)
+class Levels : public ::testing::TestWithParam<Ordering> {};
+
+TEST_P(Levels, BeatAndLoseAsTheyShould)
 {
-    const Ordering cases[] = {
-        {"hard", "random", 2, 80, 100},
-        {"normal", "random", 2, 80, 100},
-        {"easy", "random", 2, 70, 100},
-        {"easy", "normal", 2, 0, 45},
-        {"hard", "normal", 2, 50, 100},
-        {"hard", "normal", 4, 35, 100},
-        {"hard", "easy", 2, 60, 100},
-    };
-    for (const Ordering& c : cases)
-        for (int seat = 0; seat < c.players; seat++) {
-            SCOPED_TRACE(std::string(c.level) + " against " + c.against + ", seat " + std::to_string(seat + 1));
-            const double won = share(c.level, c.against, c.players, seat, 1000);
-            EXPECT_GE(won, c.least);
-            EXPECT_LE(won, c.most);
-        }
+    const Ordering& c = GetParam();
+    long won = 0;
+    for (int seat = 0; seat < c.players; seat++)
+        won += wins(c.level, c.against, c.players, seat, c.games);
+    const double share = 100.0 * static_cast<double>(won) / (c.games * c.players);
+    EXPECT_GE(share, c.least);
+    EXPECT_LE(share, c.most);
 }
 
-TEST(Levels, TheRandomWalkerStartsNineTurnsInTenWithAWalkAndEndsSomeWithTab)
+INSTANTIATE_TEST_SUITE_P(Orderings, Levels, ::testing::Values(
+    Ordering{"hard", "random", 2, 1000, 80, 100},
+    Ordering{"normal", "random", 2, 1000, 80, 100},
+    Ordering{"easy", "random", 2, 1000, 75, 100},
+    Ordering{"easy", "normal", 2, 1000, 0, 40},
+    Ordering{"hard", "easy", 2, 1000, 60, 100},
+    Ordering{"hard", "normal", 2, 1000, 52, 100},
+    Ordering{"hard", "normal", 4, 500, 45, 100},
+    Ordering{"hard", "random", 8, 250, 54, 100}));
+
+TEST(RandomLevel, TheRandomWalkerStartsNineTurnsInTenWithAWalkAndEndsSomeWithTab)
 {
     // Tab one turn in ten, else S; then one key in about nine is Tab, which
     // ends about half the walks before their steps are done or a fight.
