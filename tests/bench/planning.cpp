@@ -8,8 +8,8 @@
 // For each level: its planning time, median and worst, over the turns of G
 // games of each of its tables (one wizard of the level among random walkers
 // and among normal computers, for 2, 4 and 8 wizards); and for games of that
-// level alone, hand-overs and keys a game, against all-normal games. It
-// reports figures and asserts nothing.
+// level alone, hand-overs a game and the most of any game, and keys a game
+// against all-normal games. It reports figures and asserts nothing.
 
 #include "run/run.h"
 #include "gfx/gfx.h"
@@ -135,21 +135,24 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nEvery wizard the same level, a game's hand-overs and the computer's keys:\n\n"
-                "| level | wizards | hand-overs | keys | keys against normal |\n|---|---:|---:|---:|---:|\n");
+                "| level | wizards | hand-overs | most | keys | keys against normal |\n"
+                "|---|---:|---:|---:|---:|---:|\n");
     for (int n : SEATS) {
         double normalkeys = 0;
         for (int l : {NORMAL, EASY, HARD}) {
             long turns = 0;
+            int most = 0;
             keys = 0;
             for (int g = 0; g < games; g++) {
                 play(std::vector<int>(n, l), first + g);
                 turns += handovers;
+                most = std::max(most, handovers);
             }
             const double perkeys = static_cast<double>(keys) / games;
             if (l == NORMAL)
                 normalkeys = perkeys;
-            std::printf("| %s | %d | %.1f | %.0f | %.2f |\n", LEVELNAMES[l], n,
-                        static_cast<double>(turns) / games, perkeys, perkeys / normalkeys);
+            std::printf("| %s | %d | %.1f | %d | %.0f | %.2f |\n", LEVELNAMES[l], n,
+                        static_cast<double>(turns) / games, most, perkeys, perkeys / normalkeys);
         }
     }
     for (auto& p : planned)
