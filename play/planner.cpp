@@ -265,7 +265,9 @@ int planahead(int* path)
         if (o != me && alive(o))
             meanweight += weight[o] / static_cast<float>(living - 1);
     const float more = (living > 2 ? 1.0f : 0.5f) * QUIETMORE * (1 - meanweight);
-    const int rounds = static_cast<int>(QUIETROUNDS + more);
+    // The weaker its attack, the longer it waits, as the normal level does:
+    // who closes in first is then a matter of ratings, not of the order of play.
+    const int rounds = static_cast<int>(QUIETROUNDS + more) + 5 - std::clamp(wizatt[me], 1, 5);
     const bool quiet = handovers - lastchange >= rounds * living;
     const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
 
