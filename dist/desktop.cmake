@@ -6,7 +6,7 @@
 # wizard.dat, as the game would from its working directory.
 # It compiles the reader itself rather than linking the game, whose platform
 # layer builds the window icon in.
-add_executable(mkicon dist/mkicon.cpp game/figurefile.cpp game/state.cpp gfx/paths.cpp gfx/readfile.cpp)
+add_executable(mkicon dist/mkicon.cpp game/figurefile.cpp game/state.cpp gfx/readfile.cpp gfx/reason.cpp)
 target_include_directories(mkicon PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(mkicon PRIVATE ${WIZ_DATADIR_DEFINITIONS})
 target_link_libraries(mkicon PRIVATE ZLIB::ZLIB)

@@ -20,13 +20,12 @@ include(GNUInstallDirs)
 set(WIZ_INSTALL_BINDIR games)
 set(WIZ_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/wizboard)
 # The data folder of the installed game, where it looks after its working
-# directory: found from the binary's own folder, so that the installed tree
-# can move, and failing that at the place it was installed to.
+# directory and its own folder: found from the binary's folder, so that the
+# installed tree can move. The manual page names where it was installed to.
 set(WIZ_DATADIR_ABS ${CMAKE_INSTALL_FULL_DATADIR}/games/wizboard)
 file(RELATIVE_PATH WIZ_DATADIR_FROM_BINDIR ${CMAKE_INSTALL_PREFIX}/${WIZ_INSTALL_BINDIR}
      ${CMAKE_INSTALL_PREFIX}/${WIZ_INSTALL_DATADIR})
-set(WIZ_DATADIR_DEFINITIONS WIZ_DATADIR="${WIZ_DATADIR_ABS}"
-                            WIZ_DATADIR_FROM_BINDIR="${WIZ_DATADIR_FROM_BINDIR}")
+set(WIZ_DATADIR_DEFINITIONS WIZ_DATADIR_FROM_BINDIR="${WIZ_DATADIR_FROM_BINDIR}")
 target_compile_definitions(wizcore PRIVATE ${WIZ_DATADIR_DEFINITIONS})
 
 # The AppStream id; the menu entry is named after it, as AppStream expects.

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -21,7 +20,8 @@ constexpr float BALLREACH = 100.0f; // keeps every projected ball well inside in
 constexpr int BALLROW = static_cast<int>(std::size(wiz[0]));
 constexpr int STICKROW = static_cast<int>(std::size(ballz[0]));
 
-char faultmessage[160];
+char why[160];                   // what is wrong with the file
+char faultmessage[512];          // the file as found, and why
 
 // One slot as it will be stored, so that nothing reaches the real rows until
 // all eight slots have been read and found sound.
@@ -30,16 +30,6 @@ struct Figure {
     int count;
     int sticks[STICKROW];
 };
-
-[[gnu::format(printf, 1, 2)]] const char* refuse(const char* format, ...)
-{
-    const int used = std::snprintf(faultmessage, sizeof faultmessage, "%s: ", FIGUREFILE);
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(faultmessage + used, sizeof faultmessage - used, format, args);
-    va_end(args);
-    return faultmessage;
-}
 
 bool ballvalueok(float v) { return std::isfinite(v) && v >= -BALLREACH && v <= BALLREACH; }
 
@@ -105,9 +95,9 @@ const char* readslot(std::FILE* file, Figure& f)
 {
     float n;
     if (std::fscanf(file, "%f,", &n) != 1)
-        return refuse("holds no ball count");
+        return reason(why, "holds no ball count");
     if (!std::isfinite(n) || n < 0.0f || std::trunc(n) > MAXBALLS)
-        return refuse("ball count %g is outside 0..%d", n, MAXBALLS);
+        return reason(why, "ball count %g is outside 0..%d", n, MAXBALLS);
     f.balls[0] = n;
 
     // A count with a fraction above 12 asks for up to three values past the row;
@@ -119,7 +109,7 @@ const char* readslot(std::FILE* file, Figure& f)
         if (std::fscanf(file, "%f,", &v) != 1)
             continue;
         if (!ballvalueok(v))
-            return refuse("ball %d has a value that is not a number between %g and %g", (i - 1) / 4,
+            return reason(why, "ball %d has a value that is not a number between %g and %g", (i - 1) / 4,
                 -BALLREACH, BALLREACH);
         if (i < BALLROW)
             f.balls[i] = v;
@@ -129,12 +119,12 @@ const char* readslot(std::FILE* file, Figure& f)
     // A file that ends after the balls keeps the old stick count, 0 at load.
     const Integer count = readinteger(file);
     if (count.read && !count.fits)
-        return refuse("stick count %s is outside 0..%d", count.text, MAXSTICKS);
+        return reason(why, "stick count %s is outside 0..%d", count.text, MAXSTICKS);
     if (count.read)
         f.sticks[0] = count.value;
     const int s = f.sticks[0];
     if (s < 0 || s > MAXSTICKS)
-        return refuse("stick count %d is outside 0..%d", s, MAXSTICKS);
+        return reason(why, "stick count %d is outside 0..%d", s, MAXSTICKS);
     Integer index[STICKROW];
     for (int i = 1; i < 2 * s + 2; ++i) {
         index[i] = readinteger(file);
@@ -150,11 +140,12 @@ const char* readslot(std::FILE* file, Figure& f)
         const int b = f.sticks[i];
         const int stick = (i - 1) / 2;
         if (index[i].read && !index[i].fits)
-            return refuse(
-                "stick %d joins ball %s, but the figure has %d ball%s", stick, index[i].text, f.count, plural);
+            return reason(why, "stick %d joins ball %s, but the figure has %d ball%s", stick, index[i].text,
+                f.count, plural);
         const bool harmless = b == 0 && !index[i].read;
         if (!harmless && (b < 0 || b >= f.count))
-            return refuse("stick %d joins ball %d, but the figure has %d ball%s", stick, b, f.count, plural);
+            return reason(why, "stick %d joins ball %d, but the figure has %d ball%s", stick, b, f.count,
+                plural);
     }
     return nullptr;
 }
@@ -167,8 +158,8 @@ void readfigures()
     // The file is read once and parsed for every slot from its beginning, as
     // if opened anew each time; a UTF-8 byte order mark is no part of it.
     std::vector<unsigned char> bytes;
-    if (const char* why = readdatafile(FIGUREFILE, FIGURELIMIT, bytes)) {
-        figurefault = refuse("%s", why);
+    if (const char* unread = readdatafile(FIGUREFILE, FIGURELIMIT, bytes)) {
+        figurefault = reason(faultmessage, "%s: %s", datafilename, unread);
         return;
     }
     const std::size_t skip = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
@@ -182,13 +173,15 @@ void readfigures()
 
         std::FILE* file = fmemopen(bytes.data() + skip, bytes.size() - skip, "r");
         if (!file) {
-            figurefault = refuse("cannot be read (%s)", std::strerror(errno));
+            figurefault = reason(faultmessage, "%s: cannot be read (%s)", datafilename, std::strerror(errno));
             return;
         }
-        figurefault = readslot(file, f);
+        const char* wrong = readslot(file, f);
         std::fclose(file);
-        if (figurefault)
+        if (wrong) {
+            figurefault = reason(faultmessage, "%s: %s", datafilename, wrong);
             return;
+        }
     }
     for (int c = 0; c < MAXWIZ; ++c) {
         std::memcpy(wiz[c], slots[c].balls, sizeof wiz[c]);

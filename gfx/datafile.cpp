@@ -11,9 +11,8 @@
 // check has not walked. Counts, sizes and what the loader would allocate are
 // bounded too, so that an accepted file loads in a few milliseconds.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -63,16 +62,7 @@ constexpr Kind KINDS[] = {
     {id("DATA"), "binary data"},
 };
 
-char reason[160];
-
-[[gnu::format(printf, 1, 2)]] const char* say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
-    va_end(args);
-    return reason;
-}
+char text[160];                  // the reason of the last refusal
 
 // "a bitmap", or the type's four letters when the loader has no name for it.
 const char* kindname(std::uint32_t type)
@@ -87,8 +77,7 @@ const char* kindname(std::uint32_t type)
         name[i] = c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
     }
     name[4] = 0;
-    std::snprintf(letters, sizeof letters, "an object of type \"%s\"", name);
-    return letters;
+    return reason(letters, "an object of type \"%s\"", name);
 }
 
 class DatafileCheck {
@@ -98,7 +87,7 @@ public:
     const char* fault()
     {
         if (size > FONTLIMIT)
-            return say("is larger than %zu KB, more than the game reads", FONTLIMIT / 1024);
+            return reason(text, "is larger than %zu KB, more than the game reads", FONTLIMIT / 1024);
         if (size < 12)
             return "is too short to be an Allegro datafile";
         const std::uint32_t magic = word(0);
@@ -110,7 +99,7 @@ public:
         if (count == 0)
             return "holds no objects";
         if (count > MAXOBJECTS)
-            return say("holds %u objects; the game reads at most %u", count, MAXOBJECTS);
+            return reason(text, "holds %u objects; the game reads at most %u", count, MAXOBJECTS);
         pos = 12;
         for (std::uint32_t i = 1; i <= count; i++)
             if (const char* why = object(i))
@@ -142,7 +131,7 @@ private:
 
     const char* toomuch() const
     {
-        return say("would take more than %zu MB once loaded", MAXLOADED >> 20);
+        return reason(text, "would take more than %zu MB once loaded", MAXLOADED >> 20);
     }
 
     // Object n (from 1) with the properties before it.
@@ -153,25 +142,26 @@ private:
             if (!has(pos + 12, length))
                 return "has a property that runs past its end";
             if (++properties > MAXPROPERTIES)
-                return say("holds more than %d properties", MAXPROPERTIES);
+                return reason(text, "holds more than %d properties", MAXPROPERTIES);
             if (!load(PERITEM + length + 1))
                 return toomuch();
             pos += 12 + length;
         }
         if (!has(pos, 12))
-            return say("ends inside object %u", n);
+            return reason(text, "ends inside object %u", n);
         const std::uint32_t type = word(pos);
         const std::uint32_t raw = word(pos + 4);
         const std::uint32_t full = word(pos + 8);
         pos += 12;
         if (n == 1 && type != FONTOBJ)
-            return say("does not begin with a font: object 1 is %s", kindname(type));
+            return reason(text, "does not begin with a font: object 1 is %s", kindname(type));
         if (type != FONTOBJ && type != INFOOBJ)
-            return say("object %u is %s; the game's font file holds fonts only", n, kindname(type));
+            return reason(text, "object %u is %s; the game's font file holds fonts only", n, kindname(type));
         if (full != raw)
-            return say("object %u is compressed; the game reads uncompressed datafiles (dat -c0)", n);
+            return reason(text, "object %u is compressed; the game reads uncompressed datafiles (dat -c0)",
+                n);
         if (!has(pos, raw))
-            return say("object %u runs past the end of the file", n);
+            return reason(text, "object %u runs past the end of the file", n);
         // The loader keeps an info object's bytes as they are, and builds a
         // font's glyphs, counted as they are walked.
         if (!load(PERITEM + (type == INFOOBJ ? raw : 0)))
@@ -191,20 +181,21 @@ private:
     const char* font(std::uint32_t n, std::size_t end)
     {
         if (pos + 4 > end)
-            return say("the font in object %u is cut short", n);
+            return reason(text, "the font in object %u is cut short", n);
         if (half(pos) != 0)
-            return say("the font in object %u is in the format of Allegro before 3.9; remake it with dat", n);
+            return reason(text, "the font in object %u is in the format of Allegro before 3.9; remake it with dat",
+                n);
         const std::uint32_t ranges = half(pos + 2);
         pos += 4;
         if (ranges == 0)
-            return say("the font in object %u has no glyphs", n);
+            return reason(text, "the font in object %u has no glyphs", n);
         if (ranges > MAXRANGES)
-            return say("the font in object %u has %u ranges of glyphs; the game reads at most %u", n, ranges,
-                MAXRANGES);
+            return reason(text, "the font in object %u has %u ranges of glyphs; the game reads at most %u", n,
+                ranges, MAXRANGES);
         Glyphs kind = Glyphs::NONE;
         for (std::uint32_t r = 1; r <= ranges; r++) {
             if (pos + 9 > end)
-                return say("the font in object %u is cut short", n);
+                return reason(text, "the font in object %u is cut short", n);
             const int depth = data[pos];
             const std::uint32_t first = word(pos + 1), last = word(pos + 5);
             pos += 9;
@@ -212,16 +203,17 @@ private:
                                  : depth == 0 || depth == 8 ? Glyphs::COLOUR
                                                             : Glyphs::NONE;
             if (these == Glyphs::NONE)
-                return say("the font in object %u has %d-bit glyphs; the game draws mono or 8-bit ones", n,
-                    depth);
+                return reason(text, "the font in object %u has %d-bit glyphs; the game draws mono or 8-bit ones",
+                    n, depth);
             if (kind != Glyphs::NONE && these != kind)
-                return say("the font in object %u mixes mono and colour glyphs", n);
+                return reason(text, "the font in object %u mixes mono and colour glyphs", n);
             kind = these;
             if (last < first || last > LASTCHAR)
-                return say("the font in object %u has a range of characters %u to %u", n, first, last);
+                return reason(text, "the font in object %u has a range of characters %u to %u", n, first,
+                    last);
             const std::uint32_t count = last - first + 1;
             if (count > MAXGLYPHS - glyphs)
-                return say("holds more than %u glyphs", MAXGLYPHS);
+                return reason(text, "holds more than %u glyphs", MAXGLYPHS);
             glyphs += count;
             if (!load(PERITEM + count * PERROW))
                 return toomuch();
@@ -235,7 +227,7 @@ private:
     const char* glyph(std::uint32_t n, Glyphs kind, std::size_t end)
     {
         if (pos + 4 > end)
-            return say("the font in object %u is cut short", n);
+            return reason(text, "the font in object %u is cut short", n);
         const int w = half(pos), h = half(pos + 2);
         pos += 4;
         // Allegro draws a mono glyph's row until it has drawn w pixels, so a
@@ -243,11 +235,12 @@ private:
         // A colour glyph is a bitmap, which has at least one pixel.
         const bool empty = kind == Glyphs::MONO && w == 0 && h == 0;
         if (!empty && (w < 1 || h < 1 || w > MAXGLYPHSIDE || h > MAXGLYPHSIDE))
-            return say("the font in object %u has a glyph of %d by %d pixels; glyphs are 1 to %d each way%s",
-                n, w, h, MAXGLYPHSIDE, kind == Glyphs::MONO ? ", or 0 by 0" : "");
+            return reason(text,
+                "the font in object %u has a glyph of %d by %d pixels; glyphs are 1 to %d each way%s", n, w, h,
+                MAXGLYPHSIDE, kind == Glyphs::MONO ? ", or 0 by 0" : "");
         const std::size_t bytes = kind == Glyphs::MONO ? std::size_t(w + 7) / 8 * h : std::size_t(w) * h;
         if (bytes > end - pos)
-            return say("the font in object %u is cut short", n);
+            return reason(text, "the font in object %u is cut short", n);
         pos += bytes;
         const std::size_t overhead = kind == Glyphs::MONO ? PERITEM : PERBITMAP + h * PERROW;
         if (!load(overhead + bytes))

@@ -1,8 +1,7 @@
 // The device: a window holding one memory page, shown by copying the rows that
 // changed and paced by 5 ms ticks of the clock; or, for tests, the page alone.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <xalleg.h>
 #include <wizicon.xpm>
@@ -12,10 +11,11 @@ extern "C" void* allegro_icon;
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 BITMAP* buffer;
@@ -29,8 +29,11 @@ bool shownfull;
 bool allegroup;
 bool headless;
 bool blind;
+bool framesheld;
 
 namespace {
+
+BITMAP* heldpage;                // the page while frames are held
 
 constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
@@ -38,47 +41,83 @@ constexpr int DELAYSLICEMS = 50;
 int scale = 1;                   // window pixels per page pixel, each way
 
 std::atomic<bool> closepressed;
-char faultline[200];
+
+char faultline[512];
 
 void closebutton() { closepressed = true; }
 
-// The sound libraries report every device they try on standard error, about
-// eight lines of ALSA's on a machine without a sound card. Their search is
-// kept off the terminal; the game says in one line of its own when it stays
-// silent.
-void installsound()
-{
-    std::fflush(stderr);
-    const int terminal = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool quiet = terminal >= 0 && sink >= 0 && dup2(sink, STDERR_FILENO) >= 0;
-    if (sink >= 0)
-        close(sink);
-    const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
-    if (quiet)
-        dup2(terminal, STDERR_FILENO);
-    if (terminal >= 0)
-        close(terminal);
-    // Without a device Allegro settles for its silent driver and calls that
-    // success; the reason is what the last driver it tried left behind.
-    if (!installed || !digi_driver || digi_driver->id == DIGI_NONE)
-        std::fprintf(stderr, "wizboard: no sound (%s)\n", *allegro_error ? allegro_error : "no sound device found");
-}
-
-// Allegro's own text, else the C library's: without an X server, or short of
-// memory, Allegro says nothing and only errno tells.
+// Why Allegro could not start. Most often the X display: Allegro then says
+// nothing, and errno holds whatever Xlib's last call left there ("Resource
+// temporarily unavailable" for a screen the server lacks), so the display is
+// tried again here and named. Else Allegro's own text, else the C library's,
+// as when short of memory.
 const char* startfault()
 {
+    static char why[200];
+    const int cause = errno;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "DISPLAY is not set";
+    if (Display* display = XOpenDisplay(nullptr))
+        XCloseDisplay(display);
+    else
+        return reason(why, "the X display \"%s\" cannot be opened", printable(name).c_str());
     if (*allegro_error)
         return allegro_error;
-    if (errno)
-        return std::strerror(errno);
-    const char* display = std::getenv("DISPLAY");
-    return display && *display ? nullptr : "DISPLAY is not set";
+    return cause ? std::strerror(cause) : nullptr;
+}
+
+// allegro_init, with the game's stop handlers in place of Allegro's and the
+// errno of its failure kept.
+int startallegro()
+{
+    catchstops();
+    // Allegro puts its own handlers in place of the game's while it starts; a
+    // stop that comes meanwhile waits, and is answered once they are replaced.
+    const sigset_t stops = stopset();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    const int started = allegro_init();
+    const int cause = errno;
+    catchstops();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = cause;
+    return started;
+}
+
+// The rows blitted to the window wait in Xlib's queue until something flushes
+// it, which Allegro's background thread does only every 10 ms or so; the frame
+// goes now, under the screen's lock, as Allegro's own X calls are made.
+void sendframe()
+{
+    if (!_xwin.display)
+        return;
+    acquire_screen();
+    XFlush(_xwin.display);
+    release_screen();
+}
+
+// Allegro titles the window after the binary's name, read from /proc; for a
+// binary deeper than /proc can name, it takes the output of ps instead, line
+// end and all. The name the binary was started by then serves.
+void titlewindow()
+{
+    char self[PATH_MAX];
+    if (readlink("/proc/self/exe", self, sizeof self) >= 0)
+        return;
+    if (const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
+        const char* slash = std::strrchr(started, '/');
+        set_window_title(slash ? slash + 1 : started);
+    }
 }
 
 void releasepage()
 {
+    if (framesheld) {
+        buffer = heldpage;
+        heldpage = nullptr;
+        framesheld = false;
+    }
     if (buffer)
         destroy_bitmap(buffer);
     buffer = nullptr;
@@ -133,8 +172,8 @@ bool showpage()
 
 void fail(const char* what, const char* why)
 {
-    std::snprintf(faultline, sizeof faultline, "%s%s%s", what, why && *why ? ": " : "", why ? why : "");
-    graphfault = faultline;
+    const bool known = why && *why;
+    graphfault = reason(faultline, "%s%s%s", what, known ? ": " : "", known ? why : "");
 }
 
 // The close button's request, or a stop signal's, is carried out on the game
@@ -169,18 +208,16 @@ void initgraph(int*, int*, const char*)
         return;
     }
     allegroup = true;
+    titlewindow();
     three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
         fail("no keyboard", allegro_error);
         return;
     }
-    // Without a sound device the game runs silent; that is no failure.
-    installsound();
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PAGEW * scale, PAGEH * scale, 0, 0) != 0) {
         char what[60];
-        std::snprintf(what, sizeof what, "the %d by %d window cannot be opened", PAGEW * scale,
-                      PAGEH * scale);
-        fail(what, allegro_error);
+        fail(reason(what, "the %d by %d window cannot be opened", PAGEW * scale, PAGEH * scale),
+             allegro_error);
         return;
     }
     set_close_button_callback(closebutton);
@@ -197,6 +234,8 @@ void initgraph(int*, int*, const char*)
         return;
     }
     startticks();
+    // The sound starts behind the window, and the game runs silent without
+    // it: that is no failure.
     starttone();
 }
 
@@ -214,6 +253,8 @@ void setactivepage(int) {}
 
 void setvisualpage(int)
 {
+    if (framesheld)
+        return;
     if (!buffer && !blind)
         return;
     if (!headless && showpage())
@@ -233,12 +274,29 @@ void cleardevice()
         clear_bitmap(buffer);
 }
 
+// The drawing calls all draw nothing without a page.
+void holdframes(bool on)
+{
+    if (on == framesheld)
+        return;
+    if (on) {
+        heldpage = buffer;
+        buffer = nullptr;
+    } else {
+        buffer = heldpage;
+        heldpage = nullptr;
+    }
+    framesheld = on;
+}
+
 int getmaxx() { return 639; }
 int getmaxy() { return 349; }
 
 // A long rest goes in slices, each keeping the tone's ring ahead of the mixer.
 void delay(int ms)
 {
+    if (framesheld)
+        return;
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();

@@ -1,10 +1,14 @@
 // Drawing and text on the page, every y scaled from the call set's 350 rows to
 // the page's 480, in the font of "font.dat".
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +17,41 @@ FONT* selfont;
 int fgcolour;
 int fillcolour;
 
+namespace {
+
+char what[600];                  // the font file as found, and what failed
+
+// Allegro's loader reads a datafile only by name, and would open the name
+// again: whatever was renamed over the file since it was checked would reach
+// it unchecked. So it is given the checked bytes themselves, in a sealed
+// memory file of the process's own, through the name /proc gives that.
+DATAFILE* loadchecked(const std::vector<unsigned char>& bytes)
+{
+    const int fd = memfd_create("font.dat", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return nullptr;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno != EINTR) {
+            close(fd);
+            return nullptr;
+        }
+        at += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    DATAFILE* loaded = load_datafile(path);
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return loaded;
+}
+
+} // namespace
+
 // Allegro's loader trusts the sizes inside a datafile and decodes all of it,
-// so the bytes are read and checked before Allegro opens the file.
+// so the bytes are read and checked first, and the loader gets those bytes.
 bool loadfont()
 {
     std::vector<unsigned char> bytes;
@@ -22,17 +59,18 @@ bool loadfont()
     if (!why)
         why = datafilefault(bytes.data(), bytes.size());
     if (why) {
-        fail("font.dat", why);
+        fail(datafilename, why);
         return false;
     }
     errno = 0;
-    fontstore = load_datafile(datapath("font.dat"));
+    fontstore = loadchecked(bytes);
     if (!fontstore) {
-        fail("font.dat: cannot be loaded as an Allegro datafile", errno ? std::strerror(errno) : nullptr);
+        fail(reason(what, "%s: cannot be loaded as an Allegro datafile", datafilename),
+             errno ? std::strerror(errno) : nullptr);
         return false;
     }
     if (fontstore[0].type != DAT_FONT || !fontstore[0].dat) {
-        fail("font.dat: does not begin with a font", nullptr);
+        fail(reason(what, "%s: does not begin with a font", datafilename), nullptr);
         unload_datafile(fontstore);
         fontstore = nullptr;
         return false;

@@ -1,9 +1,17 @@
 #pragma once
 // The graphics, sound and keyboard layer: the classic 640 by 350 call set,
-// implemented on Allegro 4. Nothing above this folder sees Allegro itself.
+// implemented on Allegro 4, and the few services of the platform's own that
+// the game uses (stop signals, data files, reasons). Nothing above this folder
+// sees Allegro itself. What only tests and tools use is in gfx/hooks.h.
+//
+// The platform is Linux with an X11 display, and only that: the layer uses
+// Xlib, /proc and prctl directly, without fallbacks for other systems.
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 struct BITMAP;
@@ -49,7 +57,7 @@ extern void (*onclosebutton)();
 // script's background job). A lost X display ends the process at once with a
 // line on standard error and status 1. Called first thing; initgraph renews it.
 void catchstops();
-// The stop signal that came, or 0.
+// The first stop signal that came, or 0: a later one does not replace it.
 extern std::atomic<int> stopsignal;
 
 // ---- Device, pages and pacing ------------------------------------------------
@@ -65,16 +73,10 @@ void cleardevice();              // the page to colour 0
 int getmaxx();                   // 639
 int getmaxy();                   // 349
 void delay(int ms);              // rests, answering the close button after
-
-// Milliseconds setvisualpage rests for a count of 5 ms ticks since the last show.
-constexpr int pacingrest(int ticks) { return ticks <= 3 ? (4 - ticks) * 5 : 0; }
-
-// The ticks come from the monotonic clock, as a 5 ms timer started with it
-// would give them: those that fall after `fromns` and up to `tons`, both
-// nanoseconds since the clock started.
-constexpr int TICKMS = 5;
-constexpr long long TICKNS = TICKMS * 1'000'000LL;
-constexpr long long tickscrossed(long long fromns, long long tons) { return tons / TICKNS - fromns / TICKNS; }
+// While on, frames go unseen and unheard: nothing is drawn, a shown page is
+// neither shown nor paced, tones stay silent and delays return at once. A
+// game is fast-forwarded so behind its window.
+void holdframes(bool on);
 
 // ---- Keyboard ----------------------------------------------------------------
 
@@ -102,59 +104,62 @@ void outtextxy(int x, int y, const char* text);      // text as it stands, no fo
 void sound(int frequency);       // a tone of frequency / 2 Hz
 void nosound();                  // the tone silenced
 
-// Where a new tone starts among the samples of the tone's voice: where the
-// last one, begun at `laststart` and held for `held` samples of real time,
-// ends. Never before `mixerat`, the first sample the mixer has still to take,
-// nor more than TONELAGMS after it, where a stalled mixer would leave the
-// sound trailing the picture. A tone held TONECATCHUPMS or longer ends where
-// the mixer stands if that is sooner, though not before it has sounded that
-// long, so that a lag gathered over a run of short tones goes in the next
-// long tone or silence. All at `rate` samples a second.
-constexpr int TONELAGMS = 250;
-constexpr int TONECATCHUPMS = 100;
-constexpr long long tonestart(long long laststart, long long held, long long mixerat, int rate)
-{
-    const long long catchup = static_cast<long long>(rate) * TONECATCHUPMS / 1000;
-    const long long lag = static_cast<long long>(rate) * TONELAGMS / 1000;
-    const long long toend = mixerat - laststart;
-    const long long kept = held < catchup ? held : toend < catchup ? catchup : toend < held ? toend : held;
-    const long long at = laststart + kept;
-    return at < mixerat ? mixerat : at > mixerat + lag ? mixerat + lag : at;
-}
 void randomize();                // seeds the generator from the clock
 int bgi_random(int n);           // 0..n-1; n below 1 is taken as 1
-
-// ---- Data files ----------------------------------------------------------
-
-// The file to open for a data file's name: the working directory's when it has
-// one, else the installed game's data folder's, else the name as it is.
-const char* datapath(const char* name);
-
-// The whole of a data file, found by datapath, at most limit bytes of it.
-// Returns why it cannot be used, or null: anything but a regular file is
-// refused unread (a FIFO or a terminal would block), and so is a larger file.
-const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
-
-// Why a datafile's bytes would be unsafe for Allegro's loader or unfit for the
-// game, or null when they begin with a font and hold nothing that the loader
-// would decode unchecked.
-const char* datafilefault(const unsigned char* bytes, std::size_t size);
-constexpr std::size_t FONTLIMIT = 4u << 20; // the most of font.dat the game reads
-
-// ---- Without a window, for tests and tools ---------------------------------
-
-// Allegro without a system driver: a memory page, "font.dat" from the working
-// directory, no timer (so pacing never sleeps) and a key queue instead of a
-// keyboard. False, with graphfault set, when the page or the font fails.
-bool openheadless();
-void closeheadless();            // page and font released, queue emptied
-// Headless without a page or a font, for long runs of whole games: every
-// drawing call returns at once and a shown page only calls onshow.
-bool openblind();
-int pagepixel(int x, int row);   // palette index at a pixel of the page, -1 outside
-void queuekey(int scancode, int ascii); // a key into the headless queue
-int queuedkeys();                // keys waiting in the headless queue
-// Called after every shown page; a headless test feeds its keys from here.
-extern void (*onshow)();
-// The seconds randomize seeds from: the clock's, unless a test pins them.
+// The standard generator's state as it stands, read without drawing from it:
+// glibc's rand() keeps 31 words and a word saying where it is among them.
+constexpr int DICEWORDS = 32;
+void dicestate(std::uint32_t (&words)[DICEWORDS]);
+// The seconds randomize seeds from: the clock's, unless a seeded game or a
+// test sets its own.
 extern long (*clockseconds)();
+
+
+// ---- Without a window --------------------------------------------------------
+
+// The layer without a window, a page or a font, for whole games played
+// unseen (--check, and tests): every drawing call returns at once, a shown
+// page is neither shown nor paced, and the keyboard is a queue. False, with
+// graphfault set, when Allegro cannot start so.
+bool openblind();
+void closeheadless();            // the layer without a window closed, its queue emptied
+
+// ---- Data files ------------------------------------------------------------
+
+
+// The whole of a data file, at most limit bytes of it, from the first of these
+// places that holds the name: the working directory, the running binary's own
+// folder, then the installed data folder beside it. Returns why it cannot be
+// used, or null. The first entry found is the one read, even a broken one or a
+// dangling symbolic link, which is then refused rather than passed over for
+// another; anything but a regular file is refused unread (a FIFO or a terminal
+// would block), and so is a larger file. A name found nowhere is refused with
+// every place that was looked in.
+const char* readdatafile(const char* name, std::size_t limit, std::vector<unsigned char>& bytes);
+// The same rules for a file the player names, taken as the path it is.
+const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
+// The file the last readdatafile read or refused, as its messages name it: the
+// bare name in the working directory, else the folder it was found in and the
+// name; the bare name when it was found nowhere.
+extern const char* datafilename;
+
+// ---- Reasons ---------------------------------------------------------------
+
+// The one formatter of the reasons the game gives: printf's format written
+// into `line` of `size` bytes and returned, cut with "..." when it does not
+// fit, so that a reader sees that it was cut.
+[[gnu::format(printf, 3, 0)]] const char* vreason(char* line, std::size_t size, const char* format,
+                                                  std::va_list args);
+// Text from outside the game (a variable, a link's target) as a reason may
+// show it: a byte that is not printable ASCII, a backslash or a double quote
+// escaped as \xNN, and cut with "..." past 80 characters.
+std::string printable(const char* text);
+template <std::size_t N>
+[[gnu::format(printf, 2, 3)]] const char* reason(char (&line)[N], const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    vreason(line, N, format, args);
+    va_end(args);
+    return line;
+}

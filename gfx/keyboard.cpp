@@ -1,8 +1,7 @@
 // The keyboard: Allegro's key buffer in a window, a queue of the test's keys
 // without one. The game's key codes are Allegro's scancodes, proved here.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,24 +1,19 @@
 // What the window costs while the game waits: the frame pace without a timer
-// thread, Allegro's background thread woken less often, and each frame sent
-// to the X server as soon as it is drawn.
+// thread, and Allegro's background thread woken less often.
 //
 // The 5 ms ticks are read off the monotonic clock when a page is shown, so no
 // thread wakes 200 times a second to count them, and the game thread sleeps
 // on its own. Allegro's background thread polls every millisecond and reads
 // the X events and flushes what was drawn about every 10 ms; it is started
 // with a wide timer slack, so the kernel may gather its polls, and the frame
-// no longer waits for its flush.
+// does not wait for its flush (the device sends each frame itself).
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
+
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <thread>
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#include <xalleg.h>
-#endif
 
 namespace {
 
@@ -35,9 +30,7 @@ bool ticking;                    // the window's clock runs; headless it never d
 Clock::time_point origin;        // where the first tick starts, as a timer's would
 long long seen;                  // ticks since origin, as last counted
 
-#ifdef __linux__
 long gameslack = -1;             // the game thread's own, while Allegro's is lent
-#endif
 
 long long ticksnow()
 {
@@ -49,20 +42,16 @@ long long ticksnow()
 
 void lendslack()
 {
-#ifdef __linux__
     gameslack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     if (gameslack >= 0)
         prctl(PR_SET_TIMERSLACK, ALLEGROSLACKNS, 0, 0, 0);
-#endif
 }
 
 void takebackslack()
 {
-#ifdef __linux__
     if (gameslack >= 0)
         prctl(PR_SET_TIMERSLACK, gameslack, 0, 0, 0);
     gameslack = -1;
-#endif
 }
 
 void startticks()
@@ -93,17 +82,4 @@ void sleepms(int ms)
 {
     if (!headless && ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The rows blitted to the window wait in Xlib's queue until something flushes
-// it; under the screen's lock, as Allegro's own X calls are made.
-void sendframe()
-{
-#ifdef __linux__
-    if (!_xwin.display)
-        return;
-    acquire_screen();
-    XFlush(_xwin.display);
-    release_screen();
-#endif
 }

@@ -1,8 +1,7 @@
 // The run ended from outside: the signals that ask a program to stop, and the
 // X display going away under it.
 
-#include "gfx/gfx.h"
-#include "gfx/layer.h"
+#include "gfx/private.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -24,7 +23,13 @@ constexpr int STOPS = static_cast<int>(std::size(STOPSIGNALS));
 bool ignoredatstart[STOPS];      // as nohup, or a shell's background job, leave them
 bool dispositionsknown;
 
-void stoprequested(int sig) { stopsignal = sig; }
+// The first stop decides the line and the status: one that follows before
+// the game has answered it changes nothing.
+void stoprequested(int sig)
+{
+    int none = 0;
+    stopsignal.compare_exchange_strong(none, sig);
+}
 
 // Xlib calls this on whichever thread found the connection gone, and exits if
 // it returns; the exit handlers would then shut Allegro down under the game
@@ -38,6 +43,8 @@ int displaylost(Display*)
     _exit(1);
 }
 
+} // namespace
+
 sigset_t stopset()
 {
     sigset_t set;
@@ -46,8 +53,6 @@ sigset_t stopset()
         sigaddset(&set, sig);
     return set;
 }
-
-} // namespace
 
 void catchstops()
 {
@@ -72,20 +77,4 @@ void catchstops()
     // calls its handler.
     sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(displaylost);
-}
-
-int startallegro()
-{
-    catchstops();
-    // Allegro puts its own handlers in place of the game's while it starts; a
-    // stop that comes meanwhile waits, and is answered once they are replaced.
-    const sigset_t stops = stopset();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &stops, &before);
-    const int started = allegro_init();
-    const int cause = errno;
-    catchstops();
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = cause;
-    return started;
 }

@@ -24,7 +24,7 @@ void collision()
     wizx[turn] = oldx;
     wizy[turn] = oldy;
     deady = 0;
-    randomize();
+    reseed(FIGHTSEED);
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
     fights++;
@@ -99,7 +99,11 @@ void winner()
     for (int i = 0; i < 8; i++)
         intpoints[i] = box[i];
     leave = 1;
-    randomize();
+    reseed(VICTORYSEED);
+    // The game is decided: its last turn is kept before the screen that waits
+    // for a key, so that closing the window there loses nothing. The hand-over
+    // after it leaves the turn with the winner and changes nothing hashed.
+    logturn(handovers);
     const char* const name = wizname(winnerbloke);
     // Keys pressed in the last fight or its death came before this screen:
     // only a key pressed once it shows ends it.
@@ -126,5 +130,6 @@ void winner()
         outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");
         setvisualpage(nexscr);
         swappages();
-    } while (bioskey(1) == 0);
+        // Fast-forwarded unseen, nobody could press a key.
+    } while (bioskey(1) == 0 && watcherquiet == 0);
 }

@@ -14,7 +14,9 @@
 #include "play/play.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <tuple>
 
@@ -333,12 +335,16 @@ namespace {
 std::minstd_rand walkdice;       // the random walks' dice, apart from the fights'
 bool walkseeded;
 
-// 0..n-1, from dice seeded by the game's own at the first draw of a game, so
-// that a seeded game walks the same way every time.
+// 0..n-1, from dice seeded at the first draw of a game by the state of the
+// game's own, which they leave as they are: a seeded game walks the same way
+// every time, and a record of it holds the same dice as one played back.
 int walkpick(int n)
 {
     if (!walkseeded) {
-        walkdice.seed(static_cast<unsigned>(std::rand()));
+        std::uint32_t words[DICEWORDS];
+        dicestate(words);
+        std::seed_seq from(std::begin(words), std::end(words));
+        walkdice.seed(from);
         walkseeded = true;
     }
     return std::uniform_int_distribution<int>(0, n - 1)(walkdice);

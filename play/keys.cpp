@@ -94,39 +94,21 @@ void right()
         step(wizx[turn], +10);
 }
 
-void keypresses()
-{
-    oldx = wizx[turn];
-    oldy = wizy[turn];
-    // Only the last of the keys that piled up acts.
-    int key = 0;
-    while (bioskey(1) != 0)
-        key = bioskey(0);
-    if (computerturn())
-        key = computerkey(key);
+namespace {
 
+// The watcher's keys: the view, the switches, the status screen and Escape.
+// A direction outside the walk turns, zooms or moves the cursor.
+void viewkey(int key)
+{
+    for (int way = 0; way < WAYS; way++)
+        if (WAYTABLE[way].key == key) {
+            stepways(way);
+            return;
+        }
     switch (key) {
     case keycode::ESC: leave = 1; break;
-    case keycode::Q: up(); left(); break;
-    case keycode::W: up(); break;
-    case keycode::E: up(); right(); break;
-    case keycode::A: left(); break;
-    case keycode::D: right(); break;
-    case keycode::Z: down(); left(); break;
-    case keycode::X: down(); break;
-    case keycode::C: down(); right(); break;
     case keycode::F: toggle(cmode); break;
     case keycode::L: toggle(grid); break;
-    case keycode::S:
-        if (moving == 0)
-            move();
-        break;
-    case keycode::TAB:
-        if (moving == 0)
-            change_turn();
-        if (moving == 1)
-            done = moves;
-        break;
     case keycode::I: status(); break;
     case keycode::F2: viewchange(); break;
     case keycode::BACKSPACE: {
@@ -140,4 +122,33 @@ void keypresses()
         break;
     default: break;
     }
+}
+
+} // namespace
+
+void keypresses()
+{
+    oldx = wizx[turn];
+    oldy = wizy[turn];
+    // Only the last of the keys that piled up acts.
+    int key = 0;
+    while (bioskey(1) != 0)
+        key = bioskey(0);
+    if (outsideturn()) {
+        // The watcher may look, but the moves come from outside.
+        if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {
+            viewkey(key);
+            return;
+        }
+        if (outsidemove)
+            playmove(outsidemove());
+        return;
+    }
+    if (computerturn())
+        key = computerkey(key);
+    const Move m = keymove(key);
+    if (m.kind != NOMOVE)
+        playmove(m);
+    else
+        viewkey(key);
 }

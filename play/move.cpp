@@ -4,8 +4,6 @@
 
 void move()
 {
-    if (crswiz != turn)
-        return;
     done = 0;
     moving = 1;
     cmode = 2;

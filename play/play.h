@@ -4,6 +4,8 @@
 
 #include "view/view.h"
 
+#include <cstdint>
+
 // ---- Control ---------------------------------------------------------------
 
 constexpr float MINZOOM = 30;    // the zoom keys stop here; below 0 the board turns over
@@ -56,6 +58,72 @@ struct Reach {
     int from[SQUARES];
 };
 
+// ---- Moves: the game's own, whoever makes them ------------------------------
+//
+// Every change to the game goes through playmove: the keyboard's keys through
+// the key map (keymove), the computer's keys the same way, and the moves of an
+// outside source (a record played back, a remote player) as they come. The
+// view keys are the watcher's own and never moves.
+
+enum MoveKind : int {
+    NOMOVE,                      // nothing this frame
+    BEGIN,                       // the wizard whose turn it is begins its walk
+    STEP,                        // one step of the walk, in one of the eight ways
+    END,                         // the walk ends before its allowance
+    PASS,                        // the turn passes without a walk
+};
+
+struct Move {
+    MoveKind kind;
+    int way;                     // for STEP: an index of WAYTABLE
+};
+
+// The eight ways a step goes on the board, each with the key that takes it:
+// north is up the board (y grows), east to the right (x grows). A diagonal
+// moves along y first, then x, each half on its own.
+struct Way {
+    const char* name;            // as a record writes it
+    int key;
+    int dx, dy;                  // -1, 0 or 1
+};
+constexpr int WAYS = 8;
+constexpr Way WAYTABLE[WAYS] = {
+    {"n", keycode::W, 0, 1},   {"ne", keycode::E, 1, 1},  {"e", keycode::D, 1, 0},
+    {"se", keycode::C, 1, -1}, {"s", keycode::X, 0, -1},  {"sw", keycode::Z, -1, -1},
+    {"w", keycode::A, -1, 0},  {"nw", keycode::Q, -1, 1},
+};
+
+// What reads the dice's seed: the set-up, a fight, the victory screen.
+enum SeedKind : int { SETUPSEED, FIGHTSEED, VICTORYSEED };
+
+// The log of what was played, oldest first: moves, seeds read and hand-overs,
+// each hand-over with the state's hash. A ring: readers keep their own count
+// and must read within PLAYEDRING entries of the newest.
+enum PlayedKind : int { PLAYEDMOVE, PLAYEDSEED, PLAYEDTURN };
+struct Played {
+    PlayedKind kind;
+    Move move;                   // PLAYEDMOVE
+    SeedKind seedkind;           // PLAYEDSEED
+    long value;                  // PLAYEDSEED: the seed; PLAYEDTURN: turns finished
+    std::uint64_t hash;          // PLAYEDTURN: statehash() once the turn has passed
+};
+constexpr long PLAYEDRING = 4096;
+inline Played played[PLAYEDRING];
+inline long playedcount;         // entries logged since the game began
+
+inline int outside[MAXWIZ];      // 1 for each wizard whose moves come from outside
+inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are
+                                 // dropped, and the victory screen waits for none
+// The next move of an outside wizard, NOMOVE while none has come; asked once a
+// frame in that wizard's turn when the watcher's key did not act.
+inline Move (*outsidemove)();
+// The seed a reseed takes, given the one the clock (or --seed) read; when
+// set, it may put another in its place, as a record played back does.
+using SeedSource = long (*)(SeedKind kind, long read);
+inline SeedSource outsideseed;
+// Called after every hand-over has been logged.
+inline void (*onturn)();
+
 // ---- Camera glides ---------------------------------------------------------
 
 inline float addx, addy;         // pan added in each frame of a glide
@@ -74,7 +142,7 @@ void right();                    // D: turn right, cursor or wizard one square r
 void centre();                   // with the action camera, the view pans onto the current wizard
 void find();                     // with the action camera, a glide to the current wizard
 void changeview();               // F1's animation: the action camera switched on or off
-void move();                     // S: the current wizard's movement phase
+void move();                     // the BEGIN move: the current wizard's movement phase
 void collision_detect();         // a fight when the current wizard stands on a living one
 Blow blow(int attack, int defence, int attackroll, int defenceroll); // one fight's outcome
 void collision();                // the fight with playhit: rolls, wound or death, victory
@@ -97,3 +165,15 @@ void watchturn(int before);      // the hard level's account of what the wizard 
 void resetplanner();             // the hard level's account back to its values at load
 float killodds(int attack, int defence);  // the computer's chance that one fight kills, or
 float woundodds(int attack, int defence); // only wounds, between these ratings (1..5)
+
+Move keymove(int key);           // the move a key makes now, NOMOVE for a view key or none
+bool legalmove(Move m);          // whether m can be played now by the wizard whose turn it is
+void playmove(Move m);           // m logged and played, if it is legal
+void stepways(int way);          // the direction handlers of one way, in its order
+bool outsideturn();              // whether the wizard whose turn it is is fed from outside
+void reseed(SeedKind kind);      // the dice seeded from the clock, or from outside, and logged
+void logturn(int finished);      // turn `finished` logged as passed with the hash, then onturn
+const Played& playedat(long n);  // log entry n, 0 the first of the game
+std::uint64_t statehash();       // 64-bit FNV-1a over every value that decides the game
+bool gamewon();                  // one wizard is left
+void resetmoves();               // the log, the outside sources and the hooks back to none

@@ -18,6 +18,10 @@ void change_turn()
     watchturn(before);
     curx = wizx[i];
     cury = wizy[i];
+    // A walk cut short by Escape is no finished turn, and the last turn of a
+    // won game was kept as the victory screen came.
+    if (leave == 0)
+        logturn(handovers - 1);
     if (i != before)
         find();
 }
@@ -42,4 +46,5 @@ void resetplay()
     fights = 0;
     resetcomputer();
     resetplanner();
+    resetmoves();
 }

@@ -1,6 +1,6 @@
 // The command line: how many wizards, which of them the computer plays, the
-// dice's seed and the window's size. Without options the game is the one it
-// always was.
+// dice's seed, the window's size and the record kept of the game. Without
+// options the game is the one it always was.
 
 #include "run/run.h"
 
@@ -22,7 +22,8 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // The options. One with a short form has its letter as its code; the others
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
-enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HELP = 'h', VERSION = 'V' };
+enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, RECORD, REPLAY, RESUME, CHECK,
+                  HELP = 'h', VERSION = 'V' };
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -32,12 +33,25 @@ const option LONGOPTIONS[] = {
     {"pace", required_argument, nullptr, PACING},
     {"headless", no_argument, nullptr, HEADLESS},
     {"games", required_argument, nullptr, GAMES},
+    {"record", required_argument, nullptr, RECORD},
+    {"replay", required_argument, nullptr, REPLAY},
+    {"resume", required_argument, nullptr, RESUME},
+    {"check", required_argument, nullptr, CHECK},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
 constexpr int OPTIONS = sizeof LONGOPTIONS / sizeof LONGOPTIONS[0] - 1;
+
+// What each option asks of a record.
+constexpr struct {
+    Option option;
+    Keep keep;
+} KEEPS[] = {{RECORD, Keep::RECORD}, {REPLAY, Keep::REPLAY}, {RESUME, Keep::RESUME}, {CHECK, Keep::CHECK}};
+
+// The options a record played back brings itself.
+constexpr Option FROMRECORD[] = {PLAYERS, COMPUTER, SEED};
 
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
@@ -57,6 +71,14 @@ constexpr const char* USAGE =
     "                   every wizard as fast as it can and the winner is shown\n"
     "  --games N        with --headless: N games, each next one seeded with one\n"
     "                   more than the last, then each wizard's wins\n"
+    "  --record FILE    write the game to FILE as it is played, after every turn\n"
+    "  --replay FILE    play the game in FILE back in the window; Escape ends\n"
+    "  --resume FILE    go on with the game in FILE from where it stopped,\n"
+    "                   still writing it to FILE\n"
+    "  --check FILE     without a window, play FILE back and say whether this\n"
+    "                   build reaches every state it holds\n"
+    "                   (--replay, --resume and --check take the players, the\n"
+    "                   computer wizards and the seed from FILE)\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
 
@@ -147,7 +169,7 @@ Echo echo(std::string_view word)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(optionfault, sizeof optionfault, format, args);
+    vreason(optionfault, sizeof optionfault, format, args);
     va_end(args);
     return Asked::REFUSED;
 }
@@ -178,6 +200,15 @@ Asked numberoption(int code, const char* text, long long lo, long long hi, long 
     case NONE: break;
     }
     return Asked::PLAY;
+}
+
+// The option that asks a record for keep.
+const char* keepname(Keep keep)
+{
+    for (const auto& k : KEEPS)
+        if (k.keep == keep)
+            return named(k.option);
+    return "";
 }
 
 // How many of the options a word such as --s may be short for.
@@ -255,6 +286,8 @@ Asked holdcomputer(const char* list)
 // What the options ask of each other, once all are read.
 Asked together()
 {
+    if (nowindow == 1 && keeping != Keep::NONE && keeping != Keep::RECORD)
+        return refuse("--headless plays new games: --%s cannot be given with it", keepname(keeping));
     if (nowindow == 0) {
         if (games != 0)
             return refuse("--games: only with --headless, which plays games without a window");
@@ -275,6 +308,7 @@ Asked parseoptions(int argc, char** argv)
 {
     optionfault[0] = '\0';
     const char* list = nullptr;
+    bool given[CHECK - PLAYERS + 1] = {};
     // The parser keeps its place between calls; 0 starts it afresh. Its own
     // messages are left out for the one line of ours.
     optind = 0;
@@ -309,6 +343,18 @@ Asked parseoptions(int argc, char** argv)
             asked = numberoption(c, optarg, 1, MAXGAMES, value);
             games = static_cast<int>(value);
             break;
+        case RECORD:
+        case REPLAY:
+        case RESUME:
+        case CHECK:
+            for (const auto& k : KEEPS)
+                if (k.option == c && keeping != Keep::NONE && keeping != k.keep)
+                    return refuse("--%s and --%s do not go together", keepname(keeping), named(c));
+            for (const auto& k : KEEPS)
+                if (k.option == c)
+                    keeping = k.keep;
+            keptfile = optarg;
+            break;
         case HELP: return Asked::HELP;
         case VERSION: return Asked::VERSION;
         case ':': return refuse("%s wants a value", echo(argv[optind - 1]).text);
@@ -328,9 +374,19 @@ Asked parseoptions(int argc, char** argv)
         }
         if (asked != Asked::PLAY)
             return asked;
+        if (c >= PLAYERS && c <= CHECK)
+            given[c - PLAYERS] = true;
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", echo(argv[optind]).text);
+    if (keeping != Keep::NONE && keeping != Keep::RECORD) {
+        for (Option o : FROMRECORD)
+            if (given[o - PLAYERS])
+                return refuse("--%s takes the players, the computer wizards and the seed from its "
+                              "record: --%s cannot be given with it", keepname(keeping), named(o));
+        if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
+            return refuse("--check opens no window: --scale cannot be given with it");
+    }
     const Asked asked = holdcomputer(list);
     return asked == Asked::PLAY ? together() : asked;
 }

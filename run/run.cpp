@@ -29,24 +29,19 @@ void quitbyclose()
 
 // A game that has not ended by then never will: it is stopped and counted.
 constexpr int MAXHANDOVERS = 100000;
-constexpr int MAXTURNFRAMES = 100000; // frames of one turn
 
-int lastturn;                    // the hand-over the frames are counted for
-int turnframes;                  // frames shown in that turn
 bool stopped;                    // the game was stopped unfinished
+void (*keptturn)();              // the record's own hook at each hand-over, if any
 
-// After each frame: any key ends the victory screen, and Escape a game that
-// has run past every bound.
-void headlessframe()
+// At each hand-over: a game past the bound ends as Escape would end it.
+void headlessturn()
 {
-    if (handovers != lastturn) {
-        lastturn = handovers;
-        turnframes = 0;
-    }
-    if (++turnframes > MAXTURNFRAMES || handovers > MAXHANDOVERS)
+    if (keptturn)
+        keptturn();
+    if (handovers > MAXHANDOVERS) {
         stopped = true;
-    if ((leave == 1 || stopped) && queuedkeys() == 0)
-        queuekey(keycode::ESC, 27);
+        leave = 1;
+    }
 }
 
 // A stop signal ends the games where they stand, with the shell's status.
@@ -64,8 +59,8 @@ struct Outcome {
 };
 
 // One game from the command line with the dice seeded from `dice`, the
-// computer pressing a key every frame.
-Outcome playheadless(int argc, char** argv, unsigned dice)
+// computer pressing a key every frame; with --record, kept when `kept`.
+Outcome playheadless(int argc, char** argv, unsigned dice, bool kept)
 {
     loadstate();
     parseoptions(argc, argv);
@@ -74,14 +69,14 @@ Outcome playheadless(int argc, char** argv, unsigned dice)
     useoptions();
     pace = 1;
     deftables();
-    lastturn = -1;
-    turnframes = 0;
     stopped = false;
-    onshow = headlessframe;
+    if (kept)
+        keepgame();
+    keptturn = onturn;
+    onturn = headlessturn;
+    // Nobody watches: the victory screen waits for no key.
+    watcherquiet = 1;
     program();
-    // The key that ended the victory screen is still waiting.
-    while (bioskey(1) != 0)
-        bioskey(0);
     const bool won = !stopped && nomore == players - 1;
     return {won ? winnerbloke : NOWIZ, handovers};
 }
@@ -103,7 +98,7 @@ int runheadless(int argc, char** argv)
     const auto began = std::chrono::steady_clock::now();
     for (int g = 0; g < count; g++) {
         const unsigned dice = first + static_cast<unsigned>(g);
-        const Outcome o = playheadless(argc, argv, dice);
+        const Outcome o = playheadless(argc, argv, dice, g == 0 && keeping == Keep::RECORD);
         turns += o.handovers;
         if (o.winner == NOWIZ) {
             if (unfinished++ == 0)
@@ -134,6 +129,22 @@ int runheadless(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+// --check: the record played back without a window, fast.
+int check()
+{
+    if (!openblind()) {
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        return 1;
+    }
+    deftables();
+    keepgame();
+    program();
+    const int status = keptend();
+    std::fflush(stdout);
+    closeheadless();
+    return status;
 }
 
 // The answer to --help or --version on standard output. A write that fails,
@@ -167,6 +178,7 @@ void resetrun()
     nowindow = 0;
     games = 0;
     optionfault[0] = '\0';
+    resetrecord();
 }
 
 void program()
@@ -197,12 +209,30 @@ int wizboard(int argc, char** argv)
     // The command line is settled before any file is read or window opened.
     switch (parseoptions(argc, argv)) {
     case Asked::HELP: return answer(usage());
-    case Asked::VERSION: return answer("wizboard 1.0.0\n");
+    case Asked::VERSION: {
+        char line[40];
+        std::snprintf(line, sizeof line, "wizboard %s\n", GAMEVERSION);
+        return answer(line);
+    }
     case Asked::REFUSED:
         std::fprintf(stderr, "wizboard: %s\n", optionfault);
         std::fputs(usage(), stderr);
         return 2;
     case Asked::PLAY: break;
+    }
+    // A record played back brings its own settings.
+    if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
+    }
+    if (keeping == Keep::RESUME && recordwon()) {
+        std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,
+                    recordwinner(), recordturns());
+        return 0;
+    }
+    if ((keeping == Keep::RECORD || keeping == Keep::RESUME) && canrecord()) {
+        std::fprintf(stderr, "wizboard: %s\n", recordfault);
+        return 1;
     }
     if (nowindow == 1)
         return runheadless(argc, argv);
@@ -214,6 +244,9 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", figurefault);
         return 1;
     }
+
+    if (keeping == Keep::CHECK)
+        return check();
 
     int driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
@@ -227,7 +260,13 @@ int wizboard(int argc, char** argv)
     onclosebutton = quitbyclose;
 
     deftables();
+    keepgame();
     program();
+    // A playback that parted from its record ended the game, not the player:
+    // no closing line then.
+    const int status = keptend();
+    if (status != 0)
+        leave = 0;
     endrun();
-    return 0;
+    return status;
 }

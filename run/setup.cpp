@@ -21,7 +21,7 @@ void start()
     hmaxy = maxy / 2;
     minor = (1 / angchange) * major;
     settextstyle(0, 0, 4);
-    randomize();
+    reseed(SETUPSEED);
 
     // Ratings; a wizard whose pair equals its predecessor's is rolled again.
     for (int i = 0; i < players; i++) {

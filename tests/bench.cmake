@@ -31,3 +31,20 @@ add_dependencies(wizplanning wizdata)
 
 add_test(NAME wizplanning_runs COMMAND wizplanning --games 3 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(wizplanning_runs PROPERTIES TIMEOUT 120)
+
+# wizplayrecord: plays a game of computers without a window and records it,
+# for the records under tests/records and the benchmark's long game.
+add_executable(wizplayrecord ${CMAKE_CURRENT_LIST_DIR}/bench/playrecord.cpp)
+target_link_libraries(wizplayrecord PRIVATE wizcore)
+add_dependencies(wizplayrecord wizdata)
+
+# recordbench: --check of the kept records of eight wizards, per turn, with
+# the record's size per turn. Figures only, like wizbench.
+add_executable(recordbench ${CMAKE_CURRENT_LIST_DIR}/bench/recordbench.cpp)
+target_link_libraries(recordbench PRIVATE wizcore benchmark::benchmark)
+target_compile_definitions(recordbench PRIVATE WIZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(recordbench wizdata)
+
+add_test(NAME recordbench_runs COMMAND recordbench --benchmark_min_time=0.01
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(recordbench_runs PROPERTIES TIMEOUT 120)

@@ -3,7 +3,7 @@
 // passes and, when nobody gets hurt, closes in.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/newgame.h"
 #include "tests/sim/walker.h"
 

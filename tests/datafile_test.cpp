@@ -3,12 +3,15 @@
 // A refused file must name its reason; an accepted one is loaded by Allegro
 // and every glyph drawn, so that the sanitizers watch the loader as well.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/datafiles.h"
 #include "tests/scratch.h"
 #include "tests/utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -275,14 +278,17 @@ TEST_F(FontFile, CraftedFilesAreRefusedBeforeAllegroSeesThem)
 TEST_F(FontFile, OnlyARegularFileIsRead)
 {
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("font.dat", "loop");
     std::filesystem::create_directory("folder");
     struct Case {
         const char* what;
         const char* target; // font.dat becomes a link to this, or is missing when null
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
-        {"missing", nullptr, "font.dat: cannot be opened (No such file or directory)"},
+        {"missing", nullptr, "font.dat: is in none of the places the game looks: " + scratch.places()},
+        {"a link to nothing", "nothing", "font.dat: is a symbolic link to nothing, which does not exist"},
+        {"a link in a loop", "loop", "font.dat: is a symbolic link that loops"},
         {"a FIFO", "fifo", "font.dat: is a FIFO, not a regular file"},
         {"a directory", "folder", "font.dat: is a directory"},
         {"a character device", "/dev/null", "font.dat: is a character device, not a regular file"},
@@ -295,8 +301,37 @@ TEST_F(FontFile, OnlyARegularFileIsRead)
         if (c.target)
             std::filesystem::create_symlink(c.target, "font.dat");
         EXPECT_FALSE(openheadless());
-        EXPECT_STREQ(graphfault, c.reason);
+        EXPECT_EQ(graphfault, c.reason);
     }
+}
+
+// Allegro's loader gets the bytes that were checked, never the file by name:
+// font.dat is opened once, by the check, so a file renamed over it after the
+// check cannot reach the loader.
+TEST_F(FontFile, IsOpenedOnceAndLoadedFromTheCheckedBytes)
+{
+    closeheadless();
+    std::ofstream("font.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Closes are watched too: inotify merges an event with the one before it
+    // when the two are the same, so two opens in a row would count as one.
+    ASSERT_GE(inotify_add_watch(watch, ".", IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    ASSERT_TRUE(openheadless()) << graphfault;
+    EXPECT_NE(selfont, nullptr);
+
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            opens += (event->mask & IN_OPEN) && event->len > 0 && std::string(event->name) == "font.dat";
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(opens, 1);
 }
 
 } // namespace

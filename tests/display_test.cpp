@@ -3,7 +3,7 @@
 // and the blink of the page numbers.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/scene.h"
 
 #include <gtest/gtest.h>

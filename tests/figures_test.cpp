@@ -229,13 +229,13 @@ TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows)
     struct Case {
         const char* name;
         std::string text; // "wizard.dat" is missing when this is the word "missing"
-        const char* fault;
+        std::string fault;
     };
     std::string pastrow = "12.9";
     for (int i = 0; i < 51; ++i)
         pastrow += " 0";
     const Case cases[] = {
-        {"missing", "missing", "wizard.dat: cannot be opened (No such file or directory)"},
+        {"missing", "missing", "wizard.dat: is in none of the places the game looks: " + scratch.places()},
         {"empty", "", "wizard.dat: holds no ball count"},
         {"blank", " \n\t\n", "wizard.dat: holds no ball count"},
         {"binary",
@@ -301,7 +301,7 @@ TEST_F(FigureFile, RefusalNamesTheFaultAndKeepsTheRows)
             write(c.text);
         readfigures();
         ASSERT_NE(figurefault, nullptr);
-        EXPECT_STREQ(figurefault, c.fault);
+        EXPECT_EQ(figurefault, c.fault);
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -322,7 +322,8 @@ TEST_F(FigureFile, AnythingButAFigureFileSaysWhatItIs)
         {"a terminal or another device", "/dev/null",
             "wizard.dat: is a character device, not a regular file"},
         {"a file that cannot be read", "/proc/self/mem", "wizard.dat: cannot be read (Input/output error)"},
-        {"a link to nothing", "nothing", "wizard.dat: cannot be opened (No such file or directory)"},
+        {"a link to nothing", "nothing", "wizard.dat: is a symbolic link to nothing, which does not exist"},
+        {"a link to itself", "wizard.dat", "wizard.dat: is a symbolic link that loops"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

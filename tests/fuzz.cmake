@@ -1,6 +1,7 @@
 # The libFuzzer targets, under AddressSanitizer and UndefinedBehaviorSanitizer:
 # fuzz_figures for the figure file, fuzz_datafile for the font.dat check and
-# Allegro's loader behind it. libFuzzer comes with clang, so the targets exist
+# Allegro's loader behind it, fuzz_record for the record reader and the
+# playback of whatever it accepts. libFuzzer comes with clang, so the targets exist
 # only in a clang build folder (tools/fuzz.sh makes one); the g++ build skips them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The game code is compiled again with the sanitizers, since wizcore is not.
@@ -42,6 +43,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endfunction()
 
   wiz_fuzz_target(fuzz_figures figures)
+  wiz_fuzz_target(fuzz_record record -timeout=10)
 
   # Whatever the check accepts must load in well under a second and small:
   # a slow input or a large allocation fails the run like a crash.

@@ -5,7 +5,7 @@
 // -malloc_limit_mb and -timeout, an input the check accepts that would make
 // the loader allocate or work too much shows up too.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/fuzzsetup.h"
 #include "tests/utf8.h"
 

@@ -2,7 +2,7 @@
 // end, with the keys fed one a frame by a script that looks at the board.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 #include "tests/newgame.h"
 #include "tests/scene.h"

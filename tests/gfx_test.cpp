@@ -2,13 +2,15 @@
 // drawing call puts on the page and in which colour, text, the page model,
 // pacing as arithmetic, the key queue, and chance.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 #include "tests/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <string>
@@ -505,4 +507,64 @@ TEST(Chance, RandomizeSeedsFromTheSecondsOfTheClock)
     EXPECT_EQ(clockseconds, WALLCLOCK);
 }
 
+// Two stop signals close together, as a terminal's Ctrl+C after a kill: the
+// first one decides how the run ends, whatever comes after it.
+TEST(Stops, FirstStopSignalDecides)
+{
+    const int stops[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+    struct sigaction before[4];
+    for (int i = 0; i < 4; i++)
+        sigaction(stops[i], nullptr, &before[i]);
+    catchstops();
+    const std::pair<int, int> pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT}};
+    for (const auto& [first, second] : pairs) {
+        stopsignal = 0;
+        raise(first);
+        raise(second);
+        EXPECT_EQ(stopsignal, first) << strsignal(first) << " then " << strsignal(second);
+    }
+    stopsignal = 0;
+    for (int i = 0; i < 4; i++)
+        sigaction(stops[i], &before[i], nullptr);
+}
+
+// A reason that does not fit its line is cut with a mark, so that no reader
+// takes the cut line for the whole of it.
+TEST(Reason, CutsWhatDoesNotFitWithAMark)
+{
+    char line[12];
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"fits well", "fits well"},
+        {"exactly 11.", "exactly 11."},
+        {"one too many", "one too ..."},
+        {"far, far too long to fit", "far, far..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(reason(line, "%s", c.text), c.shown) << c.text;
+    EXPECT_STREQ(reason(line, "%d of %s", 3, "them"), "3 of them");
+}
+
+// Text from outside goes into a reason escaped, so that no byte of it acts on
+// the terminal, and cut short.
+TEST(Reason, OutsideTextIsEscapedAndCut)
+{
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {":0", ":0"},
+        {"a\x07" "b\x1b[2J", "a\\x07b\\x1b[2J"},
+        {"\"quoted\" \\", "\\x22quoted\\x22 \\x5c"},
+        {"caf\xc3\xa9", "caf\\xc3\\xa9"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printable(c.text.c_str()), c.shown) << c.text;
+}
+
 } // namespace
+

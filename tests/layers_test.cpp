@@ -1,7 +1,8 @@
 // The game's folders are layers: each may include only its own folder and the
 // ones below it, and only the platform may see Allegro or the system's headers
-// beyond the few the game needs. Each layer's reset sets every variable its
-// header declares, and loadstate() calls every reset.
+// beyond the few the game needs; none sees Allegro's internal headers. Each
+// layer's reset sets every variable its header declares, and loadstate()
+// calls every reset.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 
 // Bottom to top.
 const std::vector<std::string> LAYERS = {"gfx", "game", "view", "play", "run", "entry"};
+
+// The platform's headers that only it includes: its private one, and the one
+// of hooks for tests and tools.
+const std::set<std::string> PLATFORMONLY = {"gfx/private.h", "gfx/hooks.h"};
 
 // System headers beyond the C++ library that a layer above the platform may use.
 const std::set<std::string> SYSTEMHEADERS = {"getopt.h", "sys/stat.h", "fcntl.h", "unistd.h"};
@@ -60,9 +65,17 @@ bool standardcxx(const std::string& header)
     return header.find('/') == std::string::npos && header.find('.') == std::string::npos;
 }
 
+// Allegro's own internal headers: allegro/internal/ and the platform's aint*.h.
+bool allegrointernal(const std::string& header)
+{
+    return header.rfind("allegro/internal/", 0) == 0 || header.rfind("allegro/platform/aint", 0) == 0;
+}
+
 // Why an include breaks the layering, or an empty string.
 std::string fault(const Include& inc, const std::string& layer)
 {
+    if (inc.system && allegrointernal(inc.target))
+        return "Allegro's internals, which no layer may use";
     if (inc.system) {
         if (standardcxx(inc.target) || layer == "gfx" || SYSTEMHEADERS.count(inc.target))
             return "";
@@ -74,6 +87,8 @@ std::string fault(const Include& inc, const std::string& layer)
         return "outside the game's layers";
     if (to > rank(layer))
         return "a layer above it";
+    if (PLATFORMONLY.count(inc.target) && layer != "gfx")
+        return "a header the platform keeps to itself";
     if (!fs::exists(fs::path(WIZ_SOURCE_DIR) / inc.target))
         return "a file that does not exist";
     return "";
@@ -105,13 +120,40 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         {"play", {"play/x.cpp", "allegro.h", true}, true},
         {"entry", {"entry/x.cpp", "xalleg.h", true}, true},
         {"view", {"view/x.cpp", "tests/scene.h", false}, true},
+        {"game", {"game/x.cpp", "gfx/private.h", false}, true},
+        {"run", {"run/x.cpp", "gfx/hooks.h", false}, true},
+        {"gfx", {"gfx/x.cpp", "gfx/private.h", false}, false},
         {"gfx", {"gfx/x.cpp", "allegro.h", true}, false},
+        {"gfx", {"gfx/x.cpp", "xalleg.h", true}, false},
+        {"gfx", {"gfx/x.cpp", "allegro/internal/aintern.h", true}, true},
+        {"gfx", {"gfx/x.cpp", "allegro/platform/aintunix.h", true}, true},
         {"play", {"play/x.cpp", "view/view.h", false}, false},
         {"run", {"run/x.cpp", "getopt.h", true}, false},
         {"view", {"view/x.cpp", "cmath", true}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!fault(c.inc, c.layer).empty(), c.refused) << c.inc.file << " -> " << c.inc.target;
+}
+
+// Tests and tools reach the platform through its call set and its hooks,
+// never through what its own files share.
+TEST(Layers, NothingOutsideThePlatformIncludesItsPrivateHeader)
+{
+    const std::regex line(R"(^\s*#\s*include\s*"gfx/private\.h")");
+    int seen = 0;
+    for (const char* folder : {"tests", "tools", "dist"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(WIZ_SOURCE_DIR) / folder)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            seen++;
+            std::ifstream in(entry.path());
+            std::string text;
+            while (std::getline(in, text))
+                EXPECT_FALSE(std::regex_search(text, line)) << entry.path();
+        }
+    }
+    EXPECT_GT(seen, 0) << "no sources found under " << WIZ_SOURCE_DIR;
 }
 
 TEST(Layers, OnlyThePlatformSeesAllegro)

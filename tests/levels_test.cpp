@@ -3,11 +3,13 @@
 // they cannot flake, and the random walker's turns.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/newgame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,10 +29,10 @@ struct Played {
     std::string last;            // the line after them, or the one line of a single game
 };
 
-// The game's own entry, headless, with its standard output read back.
-Played headless(std::vector<std::string> options)
+// The game's own entry, with its standard output read back.
+Played entry(std::vector<std::string> options)
 {
-    options.insert(options.begin(), {"wizboard", "--headless"});
+    options.insert(options.begin(), "wizboard");
     std::vector<char*> argv;
     for (auto& o : options)
         argv.push_back(o.data());
@@ -54,6 +56,12 @@ Played headless(std::vector<std::string> options)
             p.last = line;
     }
     return p;
+}
+
+Played headless(std::vector<std::string> options)
+{
+    options.insert(options.begin(), "--headless");
+    return entry(options);
 }
 
 TEST(Headless, PrintsEachWizardsWinsAndTheGames)
@@ -97,6 +105,31 @@ TEST(Headless, OneGameNamesItsWinnerAsTheFirstOfManyWould)
         const std::string says = "Wizard " + std::to_string(winner) + ", " + WIZNAMES[winner - 1] + " (easy), wins after ";
         EXPECT_EQ(one.last.rfind(says, 0), 0u) << one.last;
     }
+}
+
+TEST(Headless, RecordsTheFirstGameAsItsPlaybackPlaysIt)
+{
+    // Every level's game recorded and played back: the random walks draw
+    // from dice of their own, so the game's dice, which the record holds at
+    // every hand-over, are those of the playback, where nobody walks.
+    char dir[] = "/tmp/wizlevels-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const char* list : {"all:easy", "all:normal", "all:hard", "all:random", "1:hard,2:random,3:easy"}) {
+        SCOPED_TRACE(list);
+        const std::string file = std::string(dir) + "/game.rec";
+        const Played made = headless({"--players", "3", "--computer", list, "--games", "3", "--seed", "11",
+                                      "--record", file});
+        EXPECT_EQ(made.status, 0);
+        const Played first = headless({"--players", "3", "--computer", list, "--seed", "11"});
+        const Played checked = entry({"--check", file});
+        EXPECT_EQ(checked.status, 0) << checked.last;
+        EXPECT_NE(checked.last.find("every state matches"), std::string::npos) << checked.last;
+        // The record is of the first game: won by the one that won it alone.
+        const std::string winner = first.last.substr(first.last.find(", ") + 2);
+        const std::string name = winner.substr(0, winner.find(" ("));
+        EXPECT_NE(checked.last.find("won by " + name + ";"), std::string::npos) << checked.last;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The wins of the level in `seat` over seeded games against `others`.

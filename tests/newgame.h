@@ -5,7 +5,7 @@
 // boards and views several tests put such a game in.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // was wrong with a refused one.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/newgame.h"
 #include "tests/scene.h"
 

@@ -4,7 +4,7 @@
 // the movement phase, the status screen and the turn hand-over.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/dice.h"
 #include "tests/newgame.h"
 #include "tests/scene.h"

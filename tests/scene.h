@@ -3,7 +3,7 @@
 // game and the pixels of the page.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <vector>
 

@@ -32,4 +32,14 @@ struct Scratch {
         EXPECT_EQ(chdir(home.c_str()), 0);
         std::filesystem::remove_all(dir);
     }
+
+    // The places a data file is looked for from here, as a refusal lists
+    // them: this folder, the test binary's, and the installed folder beside
+    // it, which the build has none of.
+    std::string places() const
+    {
+        const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        const std::string build = std::filesystem::path(bin).parent_path();
+        return "the working directory (" + dir + "), " + bin + " and " + build + "/share/games/wizboard";
+    }
 };

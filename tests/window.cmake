@@ -43,6 +43,13 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(startup.wizard_dat_missing startup_test.py StartupFailures.test_wizard_dat_missing)
   wiz_window_test(startup.fifo_data_file startup_test.py StartupFailures.test_fifo_as_a_data_file)
   wiz_window_test(startup.huge_bitmap startup_test.py StartupFailures.test_huge_bitmap_after_the_font)
+  wiz_window_test(startup.bad_display startup_test.py StartupFailures.test_bad_display_is_named)
+  wiz_window_test(startup.pseudocolor startup_test.py Screens.test_pseudocolor_screen)
+  wiz_window_test(data.found_from_anywhere startup_test.py DataFolders.test_found_from_anywhere)
+  wiz_window_test(data.deep_binary startup_test.py DataFolders.test_binary_deeper_than_the_longest_path)
+  wiz_window_test(data.renamed_font race_test.py)
+  wiz_window_test(data.refusal_names_the_folder startup_test.py
+                  DataFolders.test_refusal_names_the_folder_it_was_found_in)
   wiz_window_test(quit.escape_first_frame quit_test.py Quit.test_escape_in_the_first_frame)
   wiz_window_test(quit.close_button_in_play quit_test.py Quit.test_close_button_in_play)
   wiz_window_test(quit.close_button_status_screen quit_test.py Quit.test_close_button_on_the_status_screen)
@@ -50,10 +57,22 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(display_lost.status_screen stops_test.py DisplayLost.test_on_the_status_screen)
   wiz_window_test(display_lost.action_cam_switch stops_test.py DisplayLost.test_during_the_action_camera_switch)
   wiz_window_test(signal.each_in_play stops_test.py StopSignals.test_each_signal_in_play)
+  wiz_window_test(signal.first_of_two stops_test.py StopSignals.test_first_of_two_signals_decides)
   wiz_window_test(signal.emergency_exit_keys stops_test.py StopSignals.test_emergency_exit_keys_do_nothing)
   wiz_window_test(signal.sigint_ignored stops_test.py StopSignals.test_sigint_ignored_at_start_stays_ignored)
   wiz_window_test(signal.sigterm_start_up stops_test.py StopSignals.test_sigterm_during_start_up)
   wiz_window_test(signal.sigterm_status_screen stops_test.py StopSignals.test_sigterm_on_the_status_screen)
+  # A stalled sound server holds nothing.
+  foreach(case stalled_server:StalledServer.test_the_game_plays_on_without_the_sound
+                stalled_server_late_answer:StalledServer.test_a_late_answer_is_let_go
+                stalled_server_stop_signal:StalledServer.test_a_stop_signal_during_the_sound_start
+                stalled_server_display_lost:StalledServer.test_a_display_lost_during_the_sound_start)
+    string(REPLACE ":" ";" parts ${case})
+    list(GET parts 0 name)
+    list(GET parts 1 unit)
+    wiz_window_test(sound.${name} sound_test.py ${unit})
+    set_tests_properties(window.sound.${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
   wiz_window_test(first_frames first_frame_test.py)
 
   # The command line: refused options (without a display), fewer wizards,
@@ -86,6 +105,19 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_play_test(death_tones DeathTones.test_death_tone_climbs)
   wiz_play_test(sound_lines_without_a_card SoundLines.test_without_a_sound_card_one_line_of_the_games_own)
   wiz_play_test(sound_lines_with_a_device SoundLines.test_with_a_sound_device_nothing)
+  wiz_play_test(sound_lines_failing_device SoundLines.test_a_failing_device_one_line_and_the_game_plays_on)
+
+  # Kept games (harness/records_test.py): a recorded game of persons stopped,
+  # checked, resumed to the same pictures, finished and replayed; kill -9
+  # during a walk; a replay that parts from its record.
+  function(wiz_record_test name case)
+    add_test(NAME window.records.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/records_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.records.${name} PROPERTIES TIMEOUT 600 LABELS window)
+  endfunction()
+  wiz_record_test(stop_resume_replay KeptGames.test_stopped_checked_resumed_finished_and_replayed)
+  wiz_record_test(kill_during_a_walk KeptGames.test_kill_during_a_walk_leaves_every_finished_turn)
+  wiz_record_test(replay_parts KeptGames.test_a_replay_that_parts_from_its_record_ends_saying_where)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

@@ -28,7 +28,8 @@ esac
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$march" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target wizcore wiztests wizdata
-ctest --test-dir "$build" -L unit -j"$(nproc)" --output-on-failure
+ctest --test-dir "$build" -L unit -j"$(nproc)" --output-on-failure -E '^record\.'
+"$root/tools/recordcheck.sh" "$build"
 
 fused=$(objdump -d --no-show-raw-insn "$build/libwizcore.a" | grep -E -c "$pattern" || true)
 if [[ "$fused" != 0 ]]; then

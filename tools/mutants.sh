@@ -33,19 +33,19 @@ fault() {
 
 # ---- The key map: each key, and only the last waiting one -------------------
 fault key-escape play/keys.cpp - 'case keycode::ESC: leave = 1; break;' 'case keycode::ESC: break;'
-fault key-q play/keys.cpp - 'case keycode::Q: up(); left(); break;' 'case keycode::Q: up(); break;'
-fault key-w play/keys.cpp - 'case keycode::W: up(); break;' 'case keycode::W: break;'
-fault key-e play/keys.cpp - 'case keycode::E: up(); right(); break;' 'case keycode::E: right(); break;'
-fault key-a play/keys.cpp - 'case keycode::A: left(); break;' 'case keycode::A: right(); break;'
-fault key-d play/keys.cpp - 'case keycode::D: right(); break;' 'case keycode::D: break;'
-fault key-z play/keys.cpp - 'case keycode::Z: down(); left(); break;' 'case keycode::Z: down(); right(); break;'
-fault key-x play/keys.cpp - 'case keycode::X: down(); break;' 'case keycode::X: break;'
-fault key-c play/keys.cpp - 'case keycode::C: down(); right(); break;' 'case keycode::C: down(); break;'
+fault key-q play/play.h - '{"nw", keycode::Q, -1, 1}' '{"nw", keycode::Q, 0, 1}'
+fault key-w play/play.h - '{"n", keycode::W, 0, 1}' '{"n", keycode::W, 0, 0}'
+fault key-e play/play.h - '{"ne", keycode::E, 1, 1}' '{"ne", keycode::E, 1, 0}'
+fault key-a play/play.h - '{"w", keycode::A, -1, 0}' '{"w", keycode::A, 1, 0}'
+fault key-d play/play.h - '{"e", keycode::D, 1, 0}' '{"e", keycode::D, 0, 0}'
+fault key-z play/play.h - '{"sw", keycode::Z, -1, -1}' '{"sw", keycode::Z, 1, -1}'
+fault key-x play/play.h - '{"s", keycode::X, 0, -1}' '{"s", keycode::X, 0, 0}'
+fault key-c play/play.h - '{"se", keycode::C, 1, -1}' '{"se", keycode::C, 0, -1}'
 fault key-f play/keys.cpp - 'case keycode::F: toggle(cmode); break;' 'case keycode::F: break;'
 fault key-l play/keys.cpp - 'case keycode::L: toggle(grid); break;' 'case keycode::L: break;'
-fault key-s play/keys.cpp - $'case keycode::S:\n        if (moving == 0)' $'case keycode::S:\n        if (moving == 1)'
-fault key-tab-passes play/keys.cpp - $'if (moving == 0)\n            change_turn();' ''
-fault key-tab-ends-phase play/keys.cpp - $'if (moving == 1)\n            done = moves;' ''
+fault key-s play/moves.cpp - 'if (moving == 0 && crswiz == turn)' 'if (moving == 1 && crswiz == turn)'
+fault key-tab-passes play/moves.cpp - 'case PASS: change_turn(); break;' 'case PASS: break;'
+fault key-tab-ends-phase play/moves.cpp - 'case END: done = moves; break;' 'case END: break;'
 fault key-i play/keys.cpp - 'case keycode::I: status(); break;' 'case keycode::I: break;'
 fault key-f1 play/keys.cpp - $'actioncam = actioncam == 0 ? 1 : 0;\n        changeview();' 'changeview();'
 fault key-f1-animation play/keys.cpp - $'actioncam = actioncam == 0 ? 1 : 0;\n        changeview();' 'actioncam = actioncam == 0 ? 1 : 0;'
@@ -92,7 +92,7 @@ fault handover-cursor play/turn.cpp - $'    curx = wizx[i];\n' ''
 fault handover-glides-in-place play/turn.cpp - $'if (i != before)\n        find();' 'find();'
 
 # ---- The movement phase and the meeting --------------------------------------
-fault move-off-own-square play/move.cpp - $'    if (crswiz != turn)\n        return;\n' ''
+fault move-off-own-square play/moves.cpp - 'if (moving == 0 && crswiz == turn)' 'if (moving == 0)'
 fault move-mode play/move.cpp - 'cmode = 2;' 'cmode = 1;'
 fault move-allowance play/move.cpp - '} while (done < moves && leave != 1);' '} while (done < moves - 1 && leave != 1);'
 fault move-escape-frame play/move.cpp - $'        if (leave == 1)\n            break;\n        // The walker' '        // The walker'
@@ -121,7 +121,7 @@ fault odds-own-margin play/computer.cpp - 'const Blow b = blow(a, d, r1, r2);' '
 fault odds-kill-as-wound play/computer.cpp - 'if (b == KILL)' 'if (b == MISS)'
 fault fight-attacker-stays play/combat.cpp - $'    wizx[turn] = oldx;\n' ''
 fault fight-square-not-taken play/combat.cpp - $'        wizx[turn] = wizx[playhit];\n' ''
-fault fight-no-reseed play/combat.cpp - $'deady = 0;\n    randomize();' 'deady = 0;'
+fault fight-no-reseed play/combat.cpp - $'deady = 0;\n    reseed(FIGHTSEED);' 'deady = 0;'
 fault fight-roll-range play/combat.cpp - 'fightadd1 = bgi_random(15);' 'fightadd1 = bgi_random(14);'
 fault fight-defender-rolls-first play/combat.cpp - \
   $'fightadd1 = bgi_random(15);\n    fightadd2 = bgi_random(15);' \
@@ -152,14 +152,14 @@ fault victory-board-frames play/combat.cpp - 'for (int frame = 0; frame < 2; fra
 fault victory-box play/combat.cpp - 'hmaxx - 69, hmaxy - 21, hmaxx - 69, hmaxy + 21,' 'hmaxx - 69, hmaxy - 21, hmaxx - 69, hmaxy + 31,'
 fault victory-box-colour play/combat.cpp - 'setfillstyle(0, LIGHTCYAN);' 'setfillstyle(0, CYAN);'
 fault victory-word play/combat.cpp - 'outtextxy(hmaxx - 64, hmaxy - 16, "WINNER");' 'outtextxy(hmaxx - 64, hmaxy - 6, "WINNER");'
-fault victory-game-goes-on play/combat.cpp - $'leave = 1;\n    randomize();' 'randomize();'
-fault victory-no-reseed play/combat.cpp - $'leave = 1;\n    randomize();' 'leave = 1;'
+fault victory-game-goes-on play/combat.cpp - $'leave = 1;\n    reseed(VICTORYSEED);' 'reseed(VICTORYSEED);'
+fault victory-no-reseed play/combat.cpp - $'leave = 1;\n    reseed(VICTORYSEED);' 'leave = 1;'
 fault victory-loser-named play/combat.cpp - 'wizname(winnerbloke)' 'wizname(playhit)'
 fault victory-name-colour play/combat.cpp - 'setcolor(std::rand() % WHITE);' 'setcolor(std::rand() % 16);'
 fault victory-y-before-x play/combat.cpp - \
   $'const int px = std::rand() % maxx;\n            const int py = std::rand() % maxy;' \
   $'const int py = std::rand() % maxy;\n            const int px = std::rand() % maxx;'
-fault victory-until-key play/combat.cpp - '} while (bioskey(1) == 0);' '} while (bioskey(1) != 0);'
+fault victory-until-key play/combat.cpp - '} while (bioskey(1) == 0 && watcherquiet == 0);' '} while (bioskey(1) != 0 && watcherquiet == 0);'
 fault victory-old-keys-end-it play/combat.cpp - $'    while (bioskey(1) != 0)\n        bioskey(0);\n' ''
 # Equivalent: naming the wizard whose turn it is. At the victory the attacker
 # of the last fight is the one wizard alive, and so the highest index alive.
@@ -252,7 +252,7 @@ fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n'
 fault load-panel run/setup.cpp - '{0, 0, 0, 30, 210, 30, 210, 0}' '{0, 0, 0, 30, 200, 30, 200, 0}'
 fault load-ratings run/setup.cpp - 'wizatt[i] = dice[DRAWATT] % TOPRATING + 1;' 'wizatt[i] = dice[DRAWATT] % (TOPRATING - 1) + 1;'
 fault load-reroll run/setup.cpp - $'if (same)\n            i--;' ''
-fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    randomize();' 'settextstyle(0, 0, 4);'
+fault load-reseed run/setup.cpp - $'settextstyle(0, 0, 4);\n    reseed(SETUPSEED);' 'settextstyle(0, 0, 4);'
 # A "PLEASE WAIT" that takes no number for its y: every later draw moves on.
 fault load-please-wait run/setup.cpp - $'for (int& d : dice)\n            d = std::rand();' $'for (int& d : dice)\n            d = &d == &dice[DRAWY] ? 0 : std::rand();'
 fault load-draw-order run/run.h - 'enum SetupDraw { DRAWATT, DRAWDEF,' 'enum SetupDraw { DRAWDEF, DRAWATT,'
@@ -275,11 +275,25 @@ fault view-lift-down view/figures.cpp - '- zoom * ball[2]);' '+ zoom * ball[2]);
 fault view-caption-steady view/display.cpp - 'if (actscr == 1 && actioncam == 1) {' 'if (actioncam == 1) {'
 fault view-closing-stick view/display.cpp - 's < 2 * ballz[w][0] + 2' 's < 2 * ballz[w][0] + 1'
 fault view-pages-stay view/display.cpp - 'void swappages() { std::swap(actscr, nexscr); }' 'void swappages() {}'
-fault view-pacing gfx/gfx.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
+fault view-pacing gfx/hooks.h - 'return ticks <= 3 ? (4 - ticks) * 5 : 0;' 'return ticks < 3 ? (4 - ticks) * 5 : 0;'
 
 # ---- The tone ------------------------------------------------------------------
 fault tone-pitch gfx/tone.cpp '^tone_pitch$' '(static_cast<unsigned long long>(tone) << 31) / rate' '(static_cast<unsigned long long>(tone) << 30) / rate'
 fault tone-nosound-sounds gfx/tone.cpp '^tone_pitch$' 'void nosound() { settone(SILENT); }' 'void nosound() {}'
+fault tone-rest-clicks gfx/tone.cpp '^tone_pitch$' 'held = level;' 'held = level == MIDDLE ? LOW : level;'
+fault tone-blip-pitch play/combat.cpp '^tone_pitch$' 'sound(110);' 'sound(220);'
+fault sound-start-never-given-up gfx/tone.cpp '^window\.sound\.stalled_server$' \
+  'if (Clock::now() - startbegan < std::chrono::milliseconds(SOUNDSTARTMS))' 'if (true)'
+fault sound-start-holds-the-game gfx/tone.cpp '^window\.sound\.stalled_server$' 'std::thread(starter).detach();' 'starter();'
+fault sound-late-answer-kept gfx/tone.cpp '^window\.sound\.stalled_server_late_answer$' \
+  $'remove_sound();\n        startstate = SETTLED;' 'startstate = SETTLED;'
+fault sound-lost-unsaid gfx/tone.cpp '^window\.play\.sound_lines_failing_device$' 'if (installed && soundlost == 1)' 'if (installed && soundlost == 2)'
+fault sound-alsa-lines-shown gfx/tone.cpp '^window\.play\.sound_lines_without_a_card$' \
+  'return begins(ALSALINE, sizeof ALSALINE - 1) || begins(WRITEERROR, sizeof WRITEERROR - 1);' \
+  'return begins(WRITEERROR, sizeof WRITEERROR - 1);'
+fault tone-death-rung-lost play/combat.cpp '^tone_pitch$' \
+  $'display();\n        sound(temp[3] * 100);\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {' \
+  $'display();\n        sound(temp[3] * 100 + 100 * (temp[3] == 2));\n    }\n    for (temp[3] = 0; temp[3] < 3; temp[3]++) {'
 
 # ---- The figure file -------------------------------------------------------------
 fault figure-12-balls game/figurefile.cpp - 'std::trunc(n) > MAXBALLS' 'std::trunc(n) >= MAXBALLS'
@@ -288,10 +302,37 @@ fault figure-stick-past-balls game/figurefile.cpp - '(b < 0 || b >= f.count)' '(
 fault figure-value-reach game/figurefile.cpp - 'v >= -BALLREACH && v <= BALLREACH' 'v > -BALLREACH && v < BALLREACH'
 fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);' 'f.count = static_cast<int>(n + 0.5f);'
 
+# ---- The platform's files and stops -------------------------------------------
+fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
+fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
+fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
+fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'for (Place* p : {&here, &bin, &installed})' 'for (Place* p : {&here, &installed})'
+fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
+fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
+fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
+
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
+
+# ---- Kept games: the moves' log, the state's hash and records ---------------------
+fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''
+fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        std::uint32_t words' $'    {\n        std::uint32_t words'
+fault seed-from-outside-ignored play/moves.cpp - 'seed = outsideseed(kind, seed);' 'outsideseed(kind, seed);'
+fault handover-logged-after-escape play/turn.cpp - $'if (leave == 0)\n        logturn(handovers - 1);' 'logturn(handovers - 1);'
+fault victory-turn-lost play/combat.cpp window.records.stop_resume_replay $'    logturn(handovers);\n' ''
+fault watcher-moves-in-replay play/keys.cpp - 'if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {' 'if (watcherquiet == 0 && key != 0) {'
+fault record-written-in-place run/record.cpp - $'const char* tmp = tempfor(keptfile);\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok' $'const char* tmp = keptfile;\n    const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);\n    bool ok'
+fault record-not-rewritten run/record.cpp - $'    if (!fast)\n        writefile();\n' ''
+fault record-hash-not-compared run/record.cpp - $' ||\n            items[at].hash != p.hash' ''
+fault record-ratings-unchecked run/record.cpp - 'if (p.value == 0 && !startingratings())' 'if (p.value < 0 && !startingratings())'
+fault record-turn-order run/record.cpp - 'if (n != turns + 1)' 'if (n < turns + 1)'
+fault record-format-version run/record.cpp - 'if (v != FORMATVERSION)' 'if (v > FORMATVERSION + 1)'
+fault record-hash-length run/record.cpp - "if (word.size() != 16 ||" "if (word.size() > 16 ||"
+fault record-ends-inside-turn run/record.cpp - 'if (items.back().kind != ITEMTURN && items.back().kind != ITEMWON)' 'if (items.back().kind == ITEMSEED)'
+fault replay-parting-ends-quietly run/run.cpp window.records.replay_parts $'    if (status != 0)\n        leave = 0;\n' ''
+fault resume-stays-unseen run/record.cpp window.records.stop_resume_replay $'    holdframes(false);\n    writefile();' '    writefile();'
 
 # ---- The command line ------------------------------------------------------------
 fault options-codes-are-bytes run/options.cpp - 'PLAYERS = 256,' 'PLAYERS = 1,'
@@ -309,6 +350,7 @@ fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(te
 fault level-hard-plays-normal play/computer.cpp - 'case HARD: track(); follow(); break;' 'case HARD: plan(); break;'
 fault level-easy-never-wanders play/computer.cpp - 'constexpr int EASYWANDERS = 6;' 'constexpr int EASYWANDERS = 0;'
 fault walker-passes-more play/computer.cpp - 'if (walkpick(10) == 0) {' 'if (walkpick(5) == 0) {'
+fault walker-draws-the-games-dice play/computer.cpp - 'walkdice.seed(from);' 'walkdice.seed(static_cast<unsigned>(std::rand()));'
 fault walker-never-tabs play/computer.cpp - 'const int pick = walkpick(n + 1);' 'const int pick = walkpick(n);'
 fault hard-duel-attacks play/planner.cpp - 'quiet ? worth + 2 : duel ? worth - 1 : worth' 'quiet ? worth + 2 : worth'
 fault hard-goes-near play/planner.cpp - '(duel ? 0.0f : FARNESS * static_cast<float>(nearest(sq)))' '(duel ? 0.0f : -FARNESS * static_cast<float>(nearest(sq)))'
@@ -320,7 +362,7 @@ fault option-level-lost run/options.cpp - $'    level[w - 1] = chosen;\n' ''
 fault option-headless-person run/options.cpp - 'if (computer[w] == 0)' 'if (computer[w] == 2)'
 fault option-games-alone run/options.cpp - 'if (games != 0)' 'if (games < 0)'
 fault option-pace-lost run/options.cpp - $'            pace = static_cast<int>(value);\n' ''
-fault headless-victory-waits run/run.cpp - 'if ((leave == 1 || stopped) && queuedkeys() == 0)' 'if (stopped && queuedkeys() == 0)'
+fault headless-victory-waits run/run.cpp - $'    watcherquiet = 1;\n' ''
 fault headless-one-seed run/run.cpp - 'const unsigned dice = first + static_cast<unsigned>(g);' 'const unsigned dice = first;'
 
 # ---- Running the table ---------------------------------------------------------
@@ -467,7 +509,8 @@ prepare() {
 unitsuite() {
   (cd "$1/build" &&
     timeout -k 10 "$limit" tests/wiztests --gtest_brief=1 --gtest_fail_fast &&
-    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast)
+    timeout -k 10 "$limit" tests/wizprobetests --gtest_brief=1 --gtest_fail_fast &&
+    for record in ../tests/records/*.wzr; do timeout -k 10 "$limit" ./wizboard --check "$record" || exit 1; done)
 }
 
 # Plants fault k in copy n, rebuilds, tests, and takes the fault out again.

@@ -4,7 +4,7 @@
 // without a window is opened and closed with it); "heap" is what stays
 // allocated once it is open, the 300 KB page included.
 
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "run/run.h"
 #include "tests/datafiles.h"
 

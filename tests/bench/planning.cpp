@@ -12,7 +12,7 @@
 // against all-normal games. It reports figures and asserts nothing.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/sim/walker.h"
 
 #include <getopt.h>

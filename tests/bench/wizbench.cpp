@@ -4,7 +4,7 @@
 // 20 ms a frame may take.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,8 +22,9 @@ own Xlib helper, wizxhelper.
 
 Game(build, display=None) runs with DISPLAY unset, and never reaches a
 PulseAudio server (no_sound_server). files={"font.dat": b"..."}
-runs in a temporary copy of the build folder's data files with those replaced,
-and None as a value removes that file. env={...} adds variables (rolls.py has
+runs a copy of the game in a temporary folder with a copy of the build
+folder's data files, those named replaced, and None as a value removes that
+file. env={...} adds variables (rolls.py has
 the ones that freeze time(NULL)). finish() kills the game and raises
 TimeoutError if it has not ended in time, so no scenario can hang.
 
@@ -176,11 +177,17 @@ class Game:
     def start(self):
         self._tmp = tempfile.mkdtemp(prefix="wizboard-")
         cwd = self.cwd or self.build
+        command = self.command or [os.path.join(self.build, BINARY)]
         if self.files is not None:
+            # The game looks in its own folder after the working directory, so
+            # a copy of it runs here: a file taken away is then missing.
             cwd = os.path.join(self._tmp, "run")
             os.mkdir(cwd)
             for name in DATA_FILES:
                 shutil.copy(os.path.join(self.build, name), cwd)
+            if self.command is None:
+                shutil.copy2(os.path.join(self.build, BINARY), cwd)
+                command = [os.path.join(cwd, BINARY)]
             for name, content in self.files.items():
                 path = os.path.join(cwd, name)
                 if content is None:
@@ -198,7 +205,7 @@ class Game:
         self._out = open(os.path.join(self._tmp, "stdout"), "w+b")
         self._err = open(os.path.join(self._tmp, "stderr"), "w+b")
         self.proc = subprocess.Popen(
-            self.command or [os.path.join(self.build, BINARY)], cwd=cwd, env=env,
+            command, cwd=cwd, env=env,
             stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
             start_new_session=True, preexec_fn=die_with_parent())
         return self
@@ -225,6 +232,10 @@ class Game:
 
     def running(self):
         return self.proc.poll() is None
+
+    def said(self):
+        """What the game has written on standard error so far."""
+        return self._read(self._err)
 
     @staticmethod
     def _read(f):

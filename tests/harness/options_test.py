@@ -58,6 +58,16 @@ class Refused(unittest.TestCase):
         (["--players", "\a3\x1b[2J"], "--players: '\\x073\\x1b[2J' is not a whole number"),
         (["-\x01"], "unknown option '-\\x01'"),
         (["--seed", "9" * 300], "9999... is out of range: it takes 0 to 4294967295"),
+        # A record played back brings its own settings, and one record is kept at a time.
+        (["--replay", "game.wzr", "--players", "3"],
+         "--replay takes the players, the computer wizards and the seed from its record: "
+         "--players cannot be given with it"),
+        (["--seed", "4", "--check", "game.wzr"], "--check takes the players, the computer wizards"),
+        (["--resume", "game.wzr", "--computer", "all"], "--computer cannot be given with it"),
+        (["--check", "game.wzr", "--scale", "2"], "--check opens no window: --scale cannot be given with it"),
+        (["--record", "a.wzr", "--replay", "b.wzr"], "--record and --replay do not go together"),
+        (["--record"], "--record wants a value"),
+        (["--re", "x"], "'--re' is short for more than one option"),
     ]
 
     def test_a_bad_option_is_named_and_no_window_opens(self):

@@ -558,7 +558,9 @@ def board_pixels(shot):
 class SoundLines(unittest.TestCase):
     """What the game writes on standard error about sound, from start to Escape."""
 
-    def run_game(self, asoundrc=None):
+    def run_game(self, asoundrc=None, awaited=None):
+        """The lines on standard error; `awaited`, a text the game is to have
+        written on it before Escape."""
         home = tempfile.mkdtemp(prefix="wizsound-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         if asoundrc:
@@ -571,6 +573,8 @@ class SoundLines(unittest.TestCase):
         with Game(build_dir(), display, env=env) as game:
             game.window(timeout=30)
             await_picture(game, lambda s: turn_shown(s) == 0, "the first turn")
+            if awaited:
+                wait_until(lambda: awaited in game.said(), 30, repr(awaited))
             game.keys("Escape", pause=0)
             result = game.finish(timeout=30)
         self.assertEqual(result.status, 0, result)
@@ -589,14 +593,19 @@ class SoundLines(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(home, "out.wav")), "the game found no sound device")
         self.assertEqual(lines, [])
 
+    def test_a_failing_device_one_line_and_the_game_plays_on(self):
+        # An ALSA file sink on /dev/full fails every write, as one on a full
+        # disc does; Allegro's driver says so at every mix.
+        lines, _ = self.run_game('pcm.!default { type file; slave.pcm "null"; file "/dev/full"; format "raw" }\n',
+                                 awaited="sound lost")
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^wizboard: sound lost \(.+\); playing on silently$")
+
 
 class DeathTones(unittest.TestCase):
 
-    # Each death phase climbs by sound(100), i.e. 50 Hz, per frame, starting
-    # silent with sound(0). A phase's last tone sounds through the next
-    # phase's first frame, while the third phase's last one is cut at once by
-    # nosound, so what can be heard is this.
-    HEARD = [50, 100, 150, 200, 250, 50, 100, 150, 50]
+    # What can be heard of a death, as the tone captures have it.
+    HEARD = measure.DEATH_TONES
     FIRST_PHASE = HEARD[:5]
     TOLERANCE = 0.04
     # Half periods of one pitch further apart than this are two tones.

@@ -105,6 +105,19 @@ class StopSignals(unittest.TestCase):
             with self.subTest(signal=sig.name), VirtualDisplay() as display:
                 self.assertStoppedBy(run(sig, display), sig)
 
+    def test_first_of_two_signals_decides(self):
+        # A kill and then a Ctrl+C 2 ms later, before the game has answered
+        # the first: the first decides the line and the status.
+        with VirtualDisplay() as display, Game(build_dir(), display) as game:
+            game.window()
+            game.shot_until(playing)
+            os.kill(game.proc.pid, signal.SIGTERM)
+            time.sleep(0.002)
+            os.kill(game.proc.pid, signal.SIGINT)
+            result = game.finish()
+        self.assertStoppedBy(result, signal.SIGTERM)
+        self.assertNotIn("signal %d" % signal.SIGINT, result.err)
+
     def test_emergency_exit_keys_do_nothing(self):
         # Allegro's Ctrl+Alt+End would kill the game without a closing line.
         with VirtualDisplay() as display, Game(build_dir(), display) as game:

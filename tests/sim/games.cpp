@@ -18,7 +18,7 @@
 // every all-computer game.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/sim/walker.h"
 #include "tests/soak/invariants.h"
 

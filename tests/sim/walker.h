@@ -7,7 +7,7 @@
 // key would wait for the next wizard's turn.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <random>
 

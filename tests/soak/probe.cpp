@@ -3,7 +3,7 @@
 // first appears in and named, instead of being guessed at from the screen.
 
 #include "run/run.h"
-#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 #include "tests/soak/invariants.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the tone's pitch, and the silence of nosound, in a capture of the real
-audio output.
+audio output; then a fight as the game plays it, which tonecapture plays last:
+the blip's pitch, every tone of the death in order, and rest in between.
 
 Runs tonecapture under its own Xvfb (tests/harness/xvfb.py) with a HOME whose .asoundrc sends the
 default ALSA device into a WAV file, then cuts the capture into tone and
@@ -48,6 +49,20 @@ NOISE_FLOOR = 64
 # it: the wave sounds until the mixer takes nosound, and the next sound starts
 # from wherever the wave stood.
 TONE_EDGE_PERIODS = 2
+
+# The fight: sound(110) for 10 ms, a 55 Hz blip that is over within one half
+# period and a tenth, then the loser's death. Each of the death's three phases
+# climbs by sound(100), 50 Hz, a frame from sound(0), which holds the level
+# the wave stands at: silence before the first. A phase's last tone sounds
+# through the next phase's first frame, while the third phase's last one is
+# cut at once by nosound, so what can be heard is this.
+BLIP_HZ = 55
+DEATH_TONES = [50, 100, 150, 200, 250, 50, 100, 150, 50]
+FIGHT_TOLERANCE = 0.04
+# A stretch of rest shorter than this is an edge passing through the middle.
+MIN_REST_SAMPLES = 8
+# Longer than any level of the death: a half period, or a frame of sound(0).
+HELD_FRAME_S = 0.1
 
 
 def capture(tonecapture, workdir, display, home):
@@ -205,6 +220,92 @@ def rest_faults(samples, rate, tones, number, where):
     return faults
 
 
+def split(samples, rate):
+    """The capture cut in two, the tones of FREQUENCIES and the fight after
+    them, halfway through the rest between: at the end of the last tone's
+    oscillation and its edge, and the fight's first step away from rest."""
+    tones = oscillations(rising_crossings(samples), rate)
+    if len(tones) <= len(FREQUENCIES):
+        return samples, []
+    last = tones[len(FREQUENCIES) - 1]
+    end = last[-1] + int(TONE_EDGE_PERIODS * rate / pitch(last, rate))
+    rest = samples[0]
+    first = next((i for i in range(end, len(samples)) if abs(samples[i] - rest) > NOISE_FLOOR), end)
+    cut = (end + first) // 2
+    return samples[:cut], samples[cut:]
+
+
+def levels(samples, rest):
+    """The capture as runs of one level, [level, first sample, length]: -1
+    below rest, 0 at rest, 1 above, a sample being away from rest beyond half
+    the largest distance from it."""
+    swing = max((abs(v - rest) for v in samples), default=0)
+    runs = []
+    for index, value in enumerate(samples):
+        away = value - rest
+        level = 0 if swing <= NOISE_FLOOR or abs(away) <= swing / 2 else 1 if away > 0 else -1
+        if runs and runs[-1][0] == level:
+            runs[-1][2] += 1
+        else:
+            runs.append([level, index, 1])
+    return runs
+
+
+def half_period_hz(run, rate):
+    return rate / (2 * run[2])
+
+
+def near(hz, wanted):
+    return abs(hz / wanted - 1) <= FIGHT_TOLERANCE
+
+
+def fight_faults(samples, rate, rest):
+    """Faults of the fight's part of the capture.
+
+    Every sound from silence starts with a whole half period of its pitch,
+    so the first two levels that leave rest are the blip's half period at
+    55 Hz and the death's first at 50 Hz. A level held between them, the
+    death's sound(0) away from rest, is a click a frame before its first tone.
+    The death's tones are then the pitches of its half periods, in order:
+    stray ones may stand between, where a half period straddles two tones."""
+    if not samples:
+        return ["no fight in the capture: nothing sounds after the last tone's silence"]
+    runs = levels(samples, rest)
+    starts = [run for before, run in zip([[0, 0, MIN_REST_SAMPLES]] + runs, runs)
+              if run[0] != 0 and before[0] == 0 and before[2] >= MIN_REST_SAMPLES]
+    if len(starts) < 2:
+        return [f"the fight leaves rest {len(starts)} time(s), expected the blip and the death"]
+    blip, death = starts[0], starts[1]
+    print(f"fight: blip's half period {half_period_hz(blip, rate):.2f} Hz at {blip[1] / rate:.3f} s, "
+          f"then {half_period_hz(death, rate):.2f} Hz at {death[1] / rate:.3f} s")
+    faults = []
+    if not near(half_period_hz(blip, rate), BLIP_HZ):
+        faults.append(f"the fight's blip sounds at {half_period_hz(blip, rate):.2f} Hz, not {BLIP_HZ}")
+    if not near(half_period_hz(death, rate), DEATH_TONES[0]):
+        faults.append(f"after the blip the capture leaves rest at {death[1] / rate:.3f} s for {death[2]} "
+                      f"samples, not for the death's first half period at {DEATH_TONES[0]} Hz")
+    heard = []
+    for run in runs[runs.index(death):]:
+        hz = [p for p in sorted(set(DEATH_TONES)) if run[0] != 0 and near(half_period_hz(run, rate), p)]
+        if hz and (not heard or heard[-1] != hz[0]):
+            heard.append(hz[0])
+    remaining = iter(heard)
+    if not all(any(hz == want for hz in remaining) for want in DEATH_TONES):
+        faults.append(f"the death's tones are not all heard in order: {heard}, expected {DEATH_TONES}")
+    if runs[-1][0] != 0 or runs[-1][2] < MIN_SILENCE_S * rate:
+        faults.append("the capture does not end at rest after the death")
+    last = next((run for run in reversed(runs) if run[0] != 0), None)
+    if last and last[2] > HELD_FRAME_S * rate:
+        faults.append(f"a level is held for {last[2] / rate:.3f} s into the silence after the death")
+    return faults
+
+
+def measure_all(samples, rate):
+    """The tones of FREQUENCIES, then the fight: a list of faults, empty if none."""
+    table, fight = split(samples, rate)
+    return measure(table, rate) + fight_faults(fight, rate, samples[0])
+
+
 def largest_step_at(samples):
     steps = [abs(b - a) for a, b in zip(samples, samples[1:])]
     return steps.index(max(steps)) + 1
@@ -233,7 +334,7 @@ def main():
         print("FAIL:", problem)
         return 1
 
-    faults = measure(samples, rate)
+    faults = measure_all(samples, rate)
     for fault in faults:
         print("FAIL:", fault)
     print("tone pitch: " + ("ok" if not faults else f"{len(faults)} fault(s)"))

@@ -118,67 +118,97 @@ def recorded_bytes(wav):
         return 0
 
 
+class Server:
+    """A PulseAudio server of its own, with the null sink `capture`, in
+    `folder`; running from entering the context to leaving it. `env` is the
+    environment its clients need."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.env = server_env(folder)
+        self.proc = None
+        self.log = None
+
+    def __enter__(self):
+        script = os.path.join(self.folder, "capture.pa")
+        with open(script, "w") as f:
+            f.write(SERVER_SCRIPT)
+        self.log = open(os.path.join(self.folder, "server.log"), "w+")
+        self.proc = start(["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1",
+                           "--daemonize=no", "--log-target=stderr"], self.env, self.log)
+        native = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "native")
+        try:
+            wait_until(lambda: self.proc.poll() is not None or answers(native), SERVER_START_S,
+                       "the PulseAudio server's socket")
+        except TimeoutError as problem:
+            self.__exit__()
+            raise RuntimeError(f"{problem}:\n" + read(self.log)) from None
+        if self.proc.poll() is not None:
+            said = read(self.log)
+            self.__exit__()
+            raise RuntimeError(f"the server ended with {self.proc.returncode}:\n" + said)
+        return self
+
+    def signal(self, sig):
+        """SIGSTOP stalls the server, alive but deaf; SIGCONT wakes it."""
+        os.kill(self.proc.pid, sig)
+
+    def __exit__(self, *exc):
+        if self.proc is not None:
+            # A stopped server would never take the SIGTERM.
+            if self.proc.poll() is None:
+                os.kill(self.proc.pid, signal.SIGCONT)
+            stop(self.proc)
+        if self.log is not None:
+            self.log.close()
+
+
 def capture(tonecapture, workdir, display, folder):
     """Plays the tones through a private server; returns the recording's path
     and what the game said."""
-    env = server_env(folder)
-    script = os.path.join(folder, "capture.pa")
-    with open(script, "w") as f:
-        f.write(SERVER_SCRIPT)
     wav = os.path.join(folder, "tone.wav")
-    server_log = open(os.path.join(folder, "server.log"), "w+")
     recorder_log = open(os.path.join(folder, "parec.log"), "w+")
-    server = recorder = None
-    try:
-        server = start(["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1",
-                        "--daemonize=no", "--log-target=stderr"], env, server_log)
-        native = os.path.join(env["XDG_RUNTIME_DIR"], "pulse", "native")
+    recorder = None
+    with Server(folder) as server:
+        env = server.env
         try:
-            wait_until(lambda: server.poll() is not None or answers(native), SERVER_START_S,
-                       "the PulseAudio server's socket")
-        except TimeoutError as problem:
-            raise RuntimeError(f"{problem}:\n" + read(server_log)) from None
-        if server.poll() is not None:
-            raise RuntimeError(f"the server ended with {server.returncode}:\n" + read(server_log))
+            recorder = start(["parec", "-d", "capture.monitor", "--format=s16le", f"--rate={RATE}",
+                              "--channels=1", f"--latency-msec={RECORD_LATENCY_MS}",
+                              "--file-format=wav", wav], env, recorder_log)
+            # The monitor delivers audio, silence too, as time passes, once the
+            # sink's first block is over; the game starts when the file grows.
+            try:
+                wait_until(lambda: recorder.poll() is not None
+                           or recorded_bytes(wav) > WAV_HEADER_BYTES, SERVER_START_S,
+                           "parec to record")
+            except TimeoutError as problem:
+                raise RuntimeError(f"{problem}:\n" + read(recorder_log)) from None
+            if recorder.poll() is not None:
+                raise RuntimeError(f"parec ended with {recorder.returncode}:\n" + read(recorder_log))
 
-        recorder = start(["parec", "-d", "capture.monitor", "--format=s16le", f"--rate={RATE}",
-                          "--channels=1", f"--latency-msec={RECORD_LATENCY_MS}",
-                          "--file-format=wav", wav], env, recorder_log)
-        # The monitor delivers audio, silence too, as time passes, once the
-        # sink's first block is over; the game starts when the file grows.
-        try:
-            wait_until(lambda: recorder.poll() is not None
-                       or recorded_bytes(wav) > WAV_HEADER_BYTES, SERVER_START_S,
-                       "parec to record")
-        except TimeoutError as problem:
-            raise RuntimeError(f"{problem}:\n" + read(recorder_log)) from None
-        if recorder.poll() is not None:
-            raise RuntimeError(f"parec ended with {recorder.returncode}:\n" + read(recorder_log))
+            run = subprocess.run([tonecapture] + [str(f) for f in measure.FREQUENCIES], cwd=workdir,
+                                 env=dict(env, DISPLAY=display), stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True, timeout=120,
+                                 preexec_fn=die_with_parent())
+            if run.returncode != 0:
+                raise RuntimeError(f"tonecapture exited with {run.returncode}:\n{run.stdout}")
 
-        run = subprocess.run([tonecapture] + [str(f) for f in measure.FREQUENCIES], cwd=workdir,
-                             env=dict(env, DISPLAY=display), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=120,
-                             preexec_fn=die_with_parent())
-        if run.returncode != 0:
-            raise RuntimeError(f"tonecapture exited with {run.returncode}:\n{run.stdout}")
-
-        tail = recorded_bytes(wav) + int(TAIL_S * RATE) * FRAME_BYTES
-        try:
-            wait_until(lambda: recorder.poll() is not None or recorded_bytes(wav) >= tail,
-                       SERVER_START_S, "the recording of the last silence")
-        except TimeoutError as problem:
-            raise RuntimeError(f"{problem}:\n" + read(recorder_log)) from None
-        # SIGINT lets parec write the WAV header's lengths before it ends.
-        stop(recorder, signal.SIGINT)
-        if recorder.returncode != 0:
-            raise RuntimeError(f"parec ended with {recorder.returncode}:\n" + read(recorder_log))
-        return wav, run.stdout
-    finally:
-        for proc in (recorder, server):
-            if proc is not None:
-                stop(proc)
-        server_log.close()
-        recorder_log.close()
+            tail = recorded_bytes(wav) + int(TAIL_S * RATE) * FRAME_BYTES
+            try:
+                wait_until(lambda: recorder.poll() is not None or recorded_bytes(wav) >= tail,
+                           SERVER_START_S, "the recording of the last silence")
+            except TimeoutError as problem:
+                raise RuntimeError(f"{problem}:\n" + read(recorder_log)) from None
+            # SIGINT lets parec write the WAV header's lengths before it ends.
+            stop(recorder, signal.SIGINT)
+            if recorder.returncode != 0:
+                raise RuntimeError(f"parec ended with {recorder.returncode}:\n" + read(recorder_log))
+            return wav, run.stdout
+        finally:
+            # The recorder goes first, while the server it listens to is there.
+            if recorder is not None:
+                stop(recorder)
+            recorder_log.close()
 
 
 def read(log):
@@ -210,7 +240,7 @@ def main():
         print("FAIL:", problem)
         return 1
 
-    faults = measure.measure(samples, rate)
+    faults = measure.measure_all(samples, rate)
     for fault in faults:
         print("FAIL:", fault)
     if faults and said:

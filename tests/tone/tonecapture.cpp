@@ -1,8 +1,10 @@
 // Plays the layer's tone at each frequency given on the command line, with a
 // stretch of nosound before, between and after, so that a capture of the
-// audio output can be cut into tone and silence and measured.
+// audio output can be cut into tone and silence and measured. Then, after
+// one more such stretch, a fight as the game plays it: the blip, then the
+// loser's death with its climbing tones, and a last stretch of silence.
 
-#include "gfx/gfx.h"
+#include "run/run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,21 @@ bool parsefrequency(const char* text, int& frequency) {
         return false;
     frequency = static_cast<int>(value);
     return true;
+}
+
+// Wizard 0 steps onto wizard 1 with an attack no roll can withstand, so the
+// fight always ends in a death.
+void fight() {
+    loadstate();
+    deftables();
+    menu();
+    start();
+    turn = 0;
+    playhit = 1;
+    oldx = wizx[0];
+    oldy = wizy[0];
+    wizatt[0] = 100;
+    collision();
 }
 
 } // namespace
@@ -61,6 +78,8 @@ int main(int argc, char** argv) {
         nosound();
         delay(silencems);
     }
+    fight();
+    delay(silencems);
     closegraph();
     return 0;
 }

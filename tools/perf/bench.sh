@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the game: wizbench on the headless page, databench for the data
-# files at start-up, wizsim, the simulation of games between strategies,
-# wizplanning for what the computer's levels cost to plan, then
-# tools/perf/perf.py in a real window on its own Xvfb.
+# files at start-up, recordbench for --check of the kept records, wizsim,
+# the simulation of games between strategies, wizplanning for what the
+# computer's levels cost to plan, then tools/perf/perf.py in a real window on
+# its own Xvfb.
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -17,7 +18,7 @@ build="$(realpath -m "${1:-$root/build}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench wizsim wizplanning wizdata
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizdata
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"
@@ -27,6 +28,8 @@ echo
 (cd "$build" && ./tests/wizbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 echo
 (cd "$build" && ./tests/databench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+echo
+(cd "$build" && ./tests/recordbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 # Seeded whole games between the computer, itself and random walkers.
 (cd "$build" && ./tests/wizsim --games 1500)
 echo

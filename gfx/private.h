@@ -1,21 +1,27 @@
 #pragma once
-// What the layer's own files share; nothing above the layer includes this.
+// The platform's private header: what the layer's own files share. Nothing
+// outside gfx/ includes it (tests/layers_test.cpp holds to that).
+
+#include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <allegro.h>
+#include <csignal>
 
 extern BITMAP* shown;            // the page as the window last got it
 extern bool shownfull;           // false until the window has had a whole page
 extern bool allegroup;           // Allegro installed, by a window or headless
 extern bool headless;            // a memory page and the key queue, no window
 extern bool blind;               // headless without even the page: nothing is drawn
+extern bool framesheld;          // holdframes: nothing drawn, shown, paced or sounded
 
-void fail(const char* what, const char* why); // graphfault from a reason and Allegro's text
+void fail(const char* what, const char* why); // graphfault: what failed and, when known, why
 void answerclose();              // runs onclosebutton if the close button or a stop signal came
-int startallegro();              // allegro_init, the game's stops in place of Allegro's (errno kept)
+sigset_t stopset();              // the four stop signals
 bool loadfont();                 // "font.dat" checked and loaded into fontstore, selfont
-void starttone();                // the tone's voice playing its ring, silent
-void stoptone();
-void feedtone();                 // the tone written on round the ring ahead of the mixer
+void starttone();                // the sound starting behind the game; the tone's voice, silent, once it has
+void stoptone();                 // the voice stopped; a sound start still waiting is left to itself
+void feedtone();                 // the voice started once the sound has, and the tone written on round its ring
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button
@@ -25,4 +31,3 @@ void startticks();               // the 5 ms ticks start counting from now
 void countticks();               // adds the ticks passed since the last count to TimingVar
 void resetticks();               // TimingVar to 0, the ticks until now left uncounted
 void sleepms(int ms);            // the game thread sleeps; headless it never does
-void sendframe();                // what was blitted to the window goes to the X server now
