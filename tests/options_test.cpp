@@ -222,6 +222,8 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--games", "10", "--computer", "all"}, "--games: only with --headless"},
         {{"--headless", "--computer", "all", "--games", "0"}, "--games: 0 is out of range"},
         {{"--headless=1", "--computer", "all"}, "--headless takes no value"},
+        {{"--headless", "--replay", "game.rec"}, "--headless plays new games: --replay cannot be given with it"},
+        {{"--headless", "--check", "game.rec"}, "--headless plays new games: --check cannot be given with it"},
     };
     for (const Bad& c : cases) {
         std::string text;
