@@ -34,8 +34,8 @@ constexpr float STEPCOST = 0.005f;  // a square's worth for each step of the wal
 // Rounds without a wound before it closes in whatever the odds: more than
 // any normal computer waits, so that those come to it, and the more, the
 // less the others attack when they can, since then they fight each other.
-// With two left, half the more: a wait between two hard wizards is only a
-// stand-off.
+// With two left, none of the more and half the wait of a weak attack: a wait
+// between two hard wizards is only a stand-off, which costs keys.
 constexpr float QUIETROUNDS = 7;
 constexpr float QUIETMORE = 8;
 
@@ -264,10 +264,12 @@ int planahead(int* path)
     for (int o = 0; o < players; o++)
         if (o != me && alive(o))
             meanweight += weight[o] / static_cast<float>(living - 1);
-    const float more = (living > 2 ? 1.0f : 0.5f) * QUIETMORE * (1 - meanweight);
+    // With two left only the stand-off of the duel is waited out.
+    const float more = living > 2 ? QUIETMORE * (1 - meanweight) : 0.0f;
     // The weaker its attack, the longer it waits, as the normal level does:
     // who closes in first is then a matter of ratings, not of the order of play.
-    const int rounds = static_cast<int>(QUIETROUNDS + more) + 5 - std::clamp(wizatt[me], 1, 5);
+    const int weaker = (5 - std::clamp(wizatt[me], 1, 5)) / (living > 2 ? 1 : 2);
+    const int rounds = static_cast<int>(QUIETROUNDS + more) + weaker;
     const bool quiet = handovers - lastchange >= rounds * living;
     const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
 
