@@ -22,6 +22,7 @@ BITMAP* buffer;
 std::atomic<int> TimingVar;
 const char* graphfault = "the graphics layer has not been opened";
 void (*onclosebutton)();
+void (*onservice)();
 void (*onshow)();
 
 BITMAP* shown;
@@ -261,9 +262,15 @@ void setvisualpage(int)
         sendframe();
     feedtone();
     countticks();
+    // The other machines are served on both sides of the rest: what this
+    // frame played goes out before it, what came during it is read after.
+    if (onservice)
+        onservice();
     sleepms(pacingrest(TimingVar));
     resetticks();
     answerclose();
+    if (onservice)
+        onservice();
     if (onshow)
         onshow();
 }
@@ -300,6 +307,8 @@ void delay(int ms)
     for (int left = ms; left > 0; left -= DELAYSLICEMS) {
         sleepms(left < DELAYSLICEMS ? left : DELAYSLICEMS);
         feedtone();
+        if (onservice)
+            onservice();
     }
     answerclose();
 }

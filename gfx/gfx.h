@@ -52,6 +52,11 @@ extern const char* graphfault;
 // from there.
 extern void (*onclosebutton)();
 
+// Called on the game thread on both sides of each frame's rest and in every
+// wait, so that the game's other machines are heard even while it waits for
+// a key.
+extern void (*onservice)();
+
 // SIGINT, SIGTERM, SIGQUIT and SIGHUP ask the run to end as the close button
 // does, and one ignored when the process started stays ignored (nohup, or a
 // script's background job). A lost X display ends the process at once with a
@@ -142,6 +147,38 @@ const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsig
 // bare name in the working directory, else the folder it was found in and the
 // name; the bare name when it was found nowhere.
 extern const char* datafilename;
+
+// ---- Machines: messages to and from other machines ----------------------
+
+constexpr int NETMACHINES = 7;   // the most machines a host serves, one for each other wizard
+constexpr int NETALL = -1;       // netsend to every machine
+constexpr int NETTIMEOUTMS = 10000; // a machine silent this long is lost
+constexpr int NETGOODBYEMS = 300;   // netclose waits at most this long for the goodbyes
+// The largest message ENet gathers from another machine; the game's own
+// bound is far smaller, and a message between the two is seen and refused.
+constexpr std::size_t NETMESSAGELIMIT = 64 * 1024;
+
+enum class NetEvent { NONE, CONNECTED, MESSAGE, LOST };
+// One event: which machine, by number (a joiner's host is 0), and for a
+// message its bytes, valid until the next netpoll.
+struct NetNews {
+    NetEvent what;
+    int machine;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Each returns why it cannot, or null. Hosting listens on port, on every
+// address or on the one named; joining starts to connect, and the
+// connection, or its loss, comes as an event.
+const char* nethost(const char* address, int port);
+const char* netjoin(const char* address, int port);
+bool netopen();                  // hosting or joining
+bool netpoll(NetNews& news);     // the next event, without waiting; false when there is none
+void netsend(int machine, const void* data, std::size_t size); // reliable and in order, or NETALL
+void netdrop(int machine);       // that machine cut off: what was sent to it goes, nothing more is taken
+void netclose();                 // the goodbyes said, every connection closed
+std::size_t netsent();           // bytes this machine has sent, ENet's own included
 
 // ---- Reasons ---------------------------------------------------------------
 

@@ -50,6 +50,8 @@ void awaitkey()
     }
     while (!keypressed()) {
         answerclose();
+        if (onservice)
+            onservice();
         feedtone();
         sleepms(TICKMS);
     }

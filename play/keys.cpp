@@ -136,10 +136,13 @@ void keypresses()
         key = bioskey(0);
     if (outsideturn()) {
         // The watcher may look, but the moves come from outside.
-        if (watcherquiet == 0 && key != 0 && keymove(key).kind == NOMOVE) {
+        const Move made = keymove(key);
+        if (watcherquiet == 0 && key != 0 && made.kind == NOMOVE) {
             viewkey(key);
             return;
         }
+        if (made.kind != NOMOVE && onkeymove)
+            onkeymove(made);
         if (outsidemove)
             playmove(outsidemove());
         return;

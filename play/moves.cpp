@@ -158,4 +158,5 @@ void resetmoves()
     outsidemove = nullptr;
     outsideseed = nullptr;
     onturn = nullptr;
+    onkeymove = nullptr;
 }

@@ -123,6 +123,66 @@ using SeedSource = long (*)(SeedKind kind, long read);
 inline SeedSource outsideseed;
 // Called after every hand-over has been logged.
 inline void (*onturn)();
+// Given a move the watcher's keys made in an outside wizard's turn, which is
+// not played here: a joiner sends its own wizard's to the host.
+inline void (*onkeymove)(Move);
+
+// ---- Messages between machines ---------------------------------------------
+
+constexpr unsigned NETVERSION = 1; // the protocol's version, in the hello
+constexpr std::size_t MESSAGELIMIT = 16; // the longest message of the protocol
+
+enum MessageKind {
+    HELLO = 1,                   // joiner: the protocol version it speaks
+    REFUSED,                     // host: not that version; the host's own
+    SETTINGS,                    // host: the game, and which wizard the joiner plays
+    AWAITED,                     // host: the remote wizards still without a player
+    START,                       // host: every wizard has its player
+    PROPOSED,                    // joiner: a move for its wizard, at a hand-over
+    MOVED,                       // host: a move every machine plays, by its number
+    HASHED,                      // joiner: its state's hash after a hand-over
+    LEFT,                        // host: a joiner was lost, the computer plays its wizard
+    DIFFERS,                     // either: the states differ after a hand-over
+    FULL,                        // host: every wizard has its player; no room for the joiner
+    MESSAGEKINDS
+};
+
+struct Message {
+    int kind;
+    unsigned version;            // HELLO, REFUSED
+    int players;                 // SETTINGS
+    unsigned computers, remotes; // SETTINGS, AWAITED: sets of wizards, bit w for wizard w
+    unsigned seed;               // SETTINGS
+    int wizard;                  // SETTINGS, LEFT
+    unsigned number;             // PROPOSED, HASHED, DIFFERS: a hand-over; MOVED: the move's number
+    Move move;                   // PROPOSED, MOVED
+    unsigned long long hash;     // HASHED
+};
+
+// The message's bytes into out, which has room for MESSAGELIMIT; their count,
+// 0 for no such kind.
+std::size_t encode(const Message& m, unsigned char* out);
+// Whether the bytes are one whole message of the protocol, every field in range.
+bool decode(const unsigned char* data, std::size_t size, Message& m);
+
+// ---- Play across machines ----------------------------------------------------
+
+enum Role { ALONE, HOSTING, JOINING };
+
+inline int netrole;              // ALONE unless this machine hosts or joins
+inline unsigned awaited;         // the remote wizards still without a player
+inline int started;              // 1 once every machine plays
+inline int settled;              // joiner: 1 once the host's settings came
+inline Message hostsettings;     // the settings the host sends: on a joiner, as they came
+inline unsigned movesplayed;     // moves numbered by the host, or played from it
+
+void resetnetwork();             // this part's variables back to their values at load
+void hostgame(unsigned remotes); // the remote wizards awaited and fed from their machines
+void joingame();                 // every wizard fed from the host, this one's keys proposed to it
+void netservice();               // every machine's messages handled; once a frame and in waits
+void awaitsettings();            // joiner: frames until the host's settings, or Escape
+void awaitplayers();             // the opening board until every wizard has its player, or Escape
+void netend();                   // the others told, the connections closed
 
 // ---- Camera glides ---------------------------------------------------------
 

@@ -47,4 +47,5 @@ void resetplay()
     resetcomputer();
     resetplanner();
     resetmoves();
+    resetnetwork();
 }

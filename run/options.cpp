@@ -22,8 +22,11 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // The options. One with a short form has its letter as its code; the others
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
-enum Option { PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, RECORD, REPLAY, RESUME, CHECK,
-                  HELP = 'h', VERSION = 'V' };
+enum Option {
+    PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, RECORD, REPLAY, RESUME, CHECK, HOST,
+    REMOTE, JOIN, HELP = 'h', VERSION = 'V'
+};
+constexpr int LONGONLY = JOIN - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -37,6 +40,9 @@ const option LONGOPTIONS[] = {
     {"replay", required_argument, nullptr, REPLAY},
     {"resume", required_argument, nullptr, RESUME},
     {"check", required_argument, nullptr, CHECK},
+    {"host", required_argument, nullptr, HOST},
+    {"remote", required_argument, nullptr, REMOTE},
+    {"join", required_argument, nullptr, JOIN},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -79,6 +85,11 @@ constexpr const char* USAGE =
     "                   build reaches every state it holds\n"
     "                   (--replay, --resume and --check take the players, the\n"
     "                   computer wizards and the seed from FILE)\n"
+    "  --host PORT      host a game on UDP port PORT, 1 to 65535, or on ADDR:PORT\n"
+    "                   for one address only; the other machines join it\n"
+    "  --remote LIST    with --host: the wizards played from other machines,\n"
+    "                   numbers as for --computer; each joiner takes the next\n"
+    "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
 
@@ -234,49 +245,44 @@ bool levelnamed(std::string_view name, int& into)
     return false;
 }
 
-// One entry of the --computer list, "N" or "N:LEVEL", or, as the whole list,
-// "all" or "all:LEVEL".
-Asked holdentry(std::string_view entry, bool whole)
+// A list of wizards, as --computer and --remote take it, into a set of
+// flags: numbers, or all as the whole list. With levels, an entry may end in
+// ":LEVEL", which goes there (normal without one). It is read once every
+// option has been, since --players may come after it.
+Asked holdwizards(const char* name, const char* list, int* set, int* levels = nullptr)
 {
-    const std::string_view who = entry.substr(0, entry.find(':'));
-    int chosen = NORMAL;
-    if (who.size() < entry.size() && !levelnamed(entry.substr(who.size() + 1), chosen))
-        return refuse("--computer: '%s' is not a level: give easy, normal, hard or random",
-                      echo(entry.substr(who.size() + 1)).text);
-    if (whole && who == "all") {
-        std::fill(computer, computer + wantplayers, 1);
-        std::fill(level, level + wantplayers, chosen);
-        return Asked::PLAY;
-    }
-    long long w = 0;
-    const Fault fault = number(who, 1, wantplayers, w);
-    if (fault == NOTNUMBER)
-        return refuse("--computer: '%s' is not a wizard's number: give numbers separated by "
-                      "commas, or all", echo(who).text);
-    if (fault == OUTSIDE)
-        return refuse("--computer: there is no wizard %s in a game of %d wizards", echo(who).text,
-                      wantplayers);
-    if (computer[w - 1] == 1)
-        return refuse("--computer: wizard %lld is named twice", w);
-    computer[w - 1] = 1;
-    level[w - 1] = chosen;
-    return Asked::PLAY;
-}
-
-// The --computer list into play's set. It is read once every option has been,
-// since --players may come after it.
-Asked holdcomputer(const char* list)
-{
-    std::fill(computer, computer + MAXWIZ, 0);
-    std::fill(level, level + MAXWIZ, NORMAL);
+    std::fill(set, set + MAXWIZ, 0);
+    if (levels)
+        std::fill(levels, levels + MAXWIZ, NORMAL);
     if (!list)
         return Asked::PLAY;
     const bool whole = std::strchr(list, ',') == nullptr;
     for (std::string_view rest = list;;) {
         const std::string_view item = rest.substr(0, rest.find(','));
-        const Asked asked = holdentry(item, whole);
-        if (asked != Asked::PLAY)
-            return asked;
+        const std::string_view who = levels ? item.substr(0, item.find(':')) : item;
+        int chosen = NORMAL;
+        if (who.size() < item.size() && !levelnamed(item.substr(who.size() + 1), chosen))
+            return refuse("--%s: '%s' is not a level: give easy, normal, hard or random", name,
+                          echo(item.substr(who.size() + 1)).text);
+        if (whole && who == "all") {
+            std::fill(set, set + wantplayers, 1);
+            if (levels)
+                std::fill(levels, levels + wantplayers, chosen);
+            return Asked::PLAY;
+        }
+        long long w = 0;
+        const Fault fault = number(who, 1, wantplayers, w);
+        if (fault == NOTNUMBER)
+            return refuse("--%s: '%s' is not a wizard's number: give numbers separated by "
+                          "commas, or all", name, echo(who).text);
+        if (fault == OUTSIDE)
+            return refuse("--%s: there is no wizard %s in a game of %d wizards", name, echo(who).text,
+                          wantplayers);
+        if (set[w - 1] == 1)
+            return refuse("--%s: wizard %lld is named twice", name, w);
+        set[w - 1] = 1;
+        if (levels)
+            levels[w - 1] = chosen;
         if (item.size() == rest.size())
             return Asked::PLAY;
         rest.remove_prefix(item.size() + 1);
@@ -288,6 +294,9 @@ Asked together()
 {
     if (nowindow == 1 && keeping != Keep::NONE && keeping != Keep::RECORD)
         return refuse("--headless plays new games: --%s cannot be given with it", keepname(keeping));
+    if (nowindow == 1 && (hostport != 0 || joinport != 0))
+        return refuse("--headless plays on this machine alone: --%s cannot be given with it",
+                      hostport != 0 ? "host" : "join");
     if (nowindow == 0) {
         if (games != 0)
             return refuse("--games: only with --headless, which plays games without a window");
@@ -300,15 +309,88 @@ Asked together()
     return Asked::PLAY;
 }
 
+// [ADDR:]PORT into the address and port; the address may be left out only
+// where empty is true.
+Asked holdaddress(const char* name, const char* text, bool empty, char* address, std::size_t room,
+                  int& port)
+{
+    const char* colon = std::strrchr(text, ':');
+    const char* digits = colon ? colon + 1 : text;
+    const std::size_t len = colon ? static_cast<std::size_t>(colon - text) : 0;
+    if ((!colon && !empty) || (colon && len == 0))
+        return refuse("--%s: '%s' names no machine: give %s", name, echo(text).text,
+                      empty ? "PORT or ADDR:PORT" : "HOST:PORT");
+    if (len >= room)
+        return refuse("--%s: the machine's name in '%s' is too long", name, echo(text).text);
+    long long value = 0;
+    if (number(digits, 1, 65535, value) != NONE)
+        return refuse("--%s: '%s' is no port: it takes 1 to 65535", name, echo(digits).text);
+    std::snprintf(address, room, "%.*s", static_cast<int>(len), text);
+    port = static_cast<int>(value);
+    return Asked::PLAY;
+}
+
+// The network options beside the others: a joiner takes every setting from
+// its host, and a host plays at least one wizard itself.
+Asked holdnetwork(const bool* given, const char* remotelist)
+{
+    int remote[MAXWIZ];
+    if (const Asked a = holdwizards("remote", remotelist, remote); a != Asked::PLAY)
+        return a;
+    remotes = 0;
+    for (int w = 0; w < MAXWIZ; w++)
+        remotes |= static_cast<unsigned>(remote[w]) << w;
+    const auto was = [given](Option o) { return given[o - PLAYERS]; };
+    // A host may go on with its record of a game; the joiners then get its
+    // moves so far from the host.
+    const bool alone = keeping == Keep::REPLAY || keeping == Keep::CHECK || (keeping == Keep::RESUME && was(JOIN));
+    if ((was(JOIN) || was(HOST)) && alone)
+        return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
+                      keepname(keeping), was(JOIN) ? "join" : "host");
+    if (was(JOIN)) {
+        for (const Option o : {HOST, PLAYERS, COMPUTER, SEED, REMOTE})
+            if (was(o))
+                return refuse("--join takes every setting from the host: --%s is refused beside it",
+                              named(o));
+        return Asked::PLAY;
+    }
+    if (was(REMOTE) && !was(HOST))
+        return refuse("--remote is for a host: give --host PORT too");
+    if (was(HOST) && !was(REMOTE))
+        return refuse("--host wants --remote LIST: the wizards played from other machines");
+    if (!was(HOST))
+        return Asked::PLAY;
+    if (std::strcmp(remotelist, "all") == 0)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    // A resumed record's wizards are known only once it is read.
+    return keeping == Keep::RESUME ? Asked::PLAY : checkremotes();
+}
+
 } // namespace
 
 const char* usage() { return USAGE; }
+
+Asked checkremotes()
+{
+    int top = MAXWIZ;
+    while (top > 0 && ((remotes >> (top - 1)) & 1) == 0)
+        top--;
+    if (top > wantplayers)
+        return refuse("--remote: there is no wizard %d in a game of %d wizards", top, wantplayers);
+    if (remotes == (1u << wantplayers) - 1)
+        return refuse("--remote: the host plays at least one wizard, by a person or the computer");
+    for (int w = 0; w < wantplayers; w++)
+        if (((remotes >> w) & 1) == 1 && computer[w] == 1)
+            return refuse("--remote: wizard %d is the computer's already", w + 1);
+    return Asked::PLAY;
+}
 
 Asked parseoptions(int argc, char** argv)
 {
     optionfault[0] = '\0';
     const char* list = nullptr;
-    bool given[CHECK - PLAYERS + 1] = {};
+    const char* remotelist = nullptr;
+    bool given[LONGONLY] = {};
     // The parser keeps its place between calls; 0 starts it afresh. Its own
     // messages are left out for the one line of ours.
     optind = 0;
@@ -319,6 +401,8 @@ Asked parseoptions(int argc, char** argv)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
+        if (c >= PLAYERS && c <= JOIN)
+            given[c - PLAYERS] = true;
         switch (c) {
         case PLAYERS:
             asked = numberoption(c, optarg, MINWIZ, MAXWIZ, value);
@@ -342,6 +426,13 @@ Asked parseoptions(int argc, char** argv)
         case GAMES:
             asked = numberoption(c, optarg, 1, MAXGAMES, value);
             games = static_cast<int>(value);
+            break;
+        case HOST:
+            asked = holdaddress("host", optarg, true, hostaddress, sizeof hostaddress, hostport);
+            break;
+        case REMOTE: remotelist = optarg; break;
+        case JOIN:
+            asked = holdaddress("join", optarg, false, joinaddress, sizeof joinaddress, joinport);
             break;
         case RECORD:
         case REPLAY:
@@ -374,8 +465,6 @@ Asked parseoptions(int argc, char** argv)
         }
         if (asked != Asked::PLAY)
             return asked;
-        if (c >= PLAYERS && c <= CHECK)
-            given[c - PLAYERS] = true;
     }
     if (optind < argc)
         return refuse("'%s' is not an option: options begin with --", echo(argv[optind]).text);
@@ -387,8 +476,11 @@ Asked parseoptions(int argc, char** argv)
         if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
             return refuse("--check opens no window: --scale cannot be given with it");
     }
-    const Asked asked = holdcomputer(list);
-    return asked == Asked::PLAY ? together() : asked;
+    if (const Asked a = holdwizards("computer", list, computer, level); a != Asked::PLAY)
+        return a;
+    if (const Asked a = holdnetwork(given, remotelist); a != Asked::PLAY)
+        return a;
+    return together();
 }
 
 void useoptions()

@@ -519,6 +519,11 @@ void ended()
     watcherquiet = 0;
     holdframes(false);
     writefile();
+    // A host goes on from here with its players, who get the moves so far.
+    if (netrole == HOSTING) {
+        hostgame(remotes);
+        awaitplayers();
+    }
 }
 
 Move playback()

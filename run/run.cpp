@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -177,14 +178,63 @@ void resetrun()
     reseeds = 0;
     nowindow = 0;
     games = 0;
+    hostport = joinport = 0;
+    hostaddress[0] = joinaddress[0] = '\0';
+    remotes = 0;
     optionfault[0] = '\0';
     resetrecord();
 }
 
+const char* opennetwork()
+{
+    if (hostport != 0) {
+        if (const char* why = nethost(hostaddress[0] ? hostaddress : nullptr, hostport))
+            return why;
+        // Every machine plays with the host's seed: the host's own, else one
+        // it chooses now.
+        if (seeded == 0) {
+            seeded = 1;
+            seed = std::random_device{}();
+            useoptions();
+        }
+        hostsettings.seed = seed;
+        hostgame(remotes);
+    }
+    if (joinport != 0) {
+        if (const char* why = netjoin(joinaddress, joinport))
+            return why;
+        joingame();
+    }
+    return nullptr;
+}
+
+void takesettings()
+{
+    wantplayers = hostsettings.players;
+    for (int w = 0; w < MAXWIZ; w++)
+        computer[w] = static_cast<int>((hostsettings.computers >> w) & 1);
+    seeded = 1;
+    seed = hostsettings.seed;
+    reseeds = 0;
+    clockseconds = seededclock;
+}
+
 void program()
 {
+    if (netrole == JOINING) {
+        awaitsettings();
+        if (leave != 0)
+            return;
+        takesettings();
+    }
     menu();
     start();
+    // A resumed host waits for its players once its record is played through.
+    if (netrole != ALONE && keeping != Keep::RESUME) {
+        awaitplayers();
+        if (leave != 0)
+            return;
+    }
     do {
         update();
         point_workout();
@@ -198,6 +248,8 @@ void endrun()
     if (leave == 1)
         std::puts("ESC pressed . . .");
     std::fflush(stdout);
+    if (netrole != ALONE)
+        netend();
     closegraph();
 }
 
@@ -225,6 +277,12 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", recordfault);
         return 1;
     }
+    if (keeping == Keep::RESUME && hostport != 0 && (checkremotes() != Asked::PLAY || seeded == 0)) {
+        std::fprintf(stderr, "wizboard: %s\n",
+                     seeded == 0 ? "--resume with --host: the record has no seed, which every machine needs"
+                                 : optionfault);
+        return 2;
+    }
     if (keeping == Keep::RESUME && recordwon()) {
         std::printf("%s: won by %s after %lld turns; a finished game is not resumed\n", keptfile,
                     recordwinner(), recordturns());
@@ -244,6 +302,11 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", figurefault);
         return 1;
     }
+    // So is a port that cannot be had, or a host that has no address.
+    if (const char* why = opennetwork()) {
+        std::fprintf(stderr, "wizboard: %s\n", why);
+        return 1;
+    }
 
     if (keeping == Keep::CHECK)
         return check();
@@ -258,6 +321,8 @@ int wizboard(int argc, char** argv)
         std::exit(1);
     }
     onclosebutton = quitbyclose;
+    if (netrole != ALONE)
+        onservice = netservice;
 
     deftables();
     keepgame();

@@ -13,6 +13,11 @@ inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
 inline int nowindow;             // 1 with --headless: computers alone, no window, no waiting
 inline int games;                // --games: games to play headless; 0 without it
+inline int hostport;             // --host: the port this machine hosts on; 0 without it
+inline char hostaddress[64];     // --host: the one address it listens on; empty for every one
+inline unsigned remotes;         // --remote: the wizards played from other machines, bit w for wizard w
+inline int joinport;             // --join: the host's port; 0 without it
+inline char joinaddress[256];    // --join: the host's name or address
 inline char optionfault[200];    // why the command line was refused
 
 constexpr const char* GAMEVERSION = "1.0.0"; // the game's, as --version and a record name it
@@ -45,8 +50,11 @@ void resetrun();                 // this layer's variables back to their values 
 Asked parseoptions(int argc, char** argv); // the options into the state above and play's
                                  // computer set; REFUSED leaves the reason in optionfault
 const char* usage();             // the options, as --help shows them
+Asked checkremotes();            // --remote against the game's wizards and the computer's; REFUSED says why
 void useoptions();               // --scale and --seed handed to the platform, before initgraph
 long seededclock();              // a seeded game's clock: seed, then one more at each reseed
+const char* opennetwork();        // --host's port opened or --join's connection begun; why not, or null
+void takesettings();             // a joiner's game as the host's settings make it
 void menu();                     // wantplayers wizards, a step of 1 for the view keys
 void start();                    // figures, metrics, ratings, squares, first view, opening
 void start_thing();              // the opening: ten frames of the figures shrinking into place

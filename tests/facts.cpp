@@ -67,6 +67,8 @@ int main()
     names("keys", KEYNAMES);
     std::printf(",\n");
     names("setup_draws", SETUPDRAWNAMES);
-    std::printf(",\n \"top_rating\": %d}\n", TOPRATING);
+    std::printf(",\n \"top_rating\": %d", TOPRATING);
+    std::printf(",\n \"notice_at\": [%d, %d], \"notice_frames\": %d", NOTICEX, NOTICEY, NOTICEFRAMES);
+    std::printf(",\n \"net_version\": %u, \"net_timeout_ms\": %d}\n", NETVERSION, NETTIMEOUTMS);
     return 0;
 }

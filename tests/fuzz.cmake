@@ -1,7 +1,8 @@
 # The libFuzzer targets, under AddressSanitizer and UndefinedBehaviorSanitizer:
 # fuzz_figures for the figure file, fuzz_datafile for the font.dat check and
 # Allegro's loader behind it, fuzz_record for the record reader and the
-# playback of whatever it accepts. libFuzzer comes with clang, so the targets exist
+# playback of whatever it accepts, fuzz_message for the messages of other
+# machines. libFuzzer comes with clang, so the targets exist
 # only in a clang build folder (tools/fuzz.sh makes one); the g++ build skips them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The game code is compiled again with the sanitizers, since wizcore is not.
@@ -33,7 +34,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${name} PRIVATE
       -fsanitize=fuzzer-no-link ${WIZ_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${WIZ_FUZZ_SANITIZERS})
-    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO X11::X11 m)
+    target_link_libraries(${name} PRIVATE PkgConfig::ALLEGRO PkgConfig::ENET X11::X11 m)
 
     set(smoke ${WIZ_FUZZ_SMOKE}/${name})
     file(MAKE_DIRECTORY ${smoke}/corpus ${smoke}/artifacts ${WIZ_FUZZ_SMOKE}/${name}-seeds)
@@ -44,6 +45,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 
   wiz_fuzz_target(fuzz_figures figures)
   wiz_fuzz_target(fuzz_record record -timeout=10)
+  # The messages of other machines: the reader must take only whole, exact
+  # messages, whatever a hostile machine sends.
+  wiz_fuzz_target(fuzz_message message -timeout=2)
 
   # Whatever the check accepts must load in well under a second and small:
   # a slow input or a large allocation fails the run like a crash.

@@ -1,7 +1,7 @@
 // The game's folders are layers: each may include only its own folder and the
-// ones below it, and only the platform may see Allegro or the system's headers
-// beyond the few the game needs; none sees Allegro's internal headers. Each
-// layer's reset sets every variable its header declares, and loadstate()
+// ones below it, and only the platform may see Allegro, ENet or the system's
+// headers beyond the few the game needs; none sees Allegro's internal headers.
+// Each layer's reset sets every variable its header declares, and loadstate()
 // calls every reset.
 
 #include <gtest/gtest.h>
@@ -119,6 +119,7 @@ TEST(Layers, TheRuleRefusesWhatItShould)
         {"game", {"game/x.cpp", "run/run.h", false}, true},
         {"play", {"play/x.cpp", "allegro.h", true}, true},
         {"entry", {"entry/x.cpp", "xalleg.h", true}, true},
+        {"play", {"play/x.cpp", "enet/enet.h", true}, true},
         {"view", {"view/x.cpp", "tests/scene.h", false}, true},
         {"game", {"game/x.cpp", "gfx/private.h", false}, true},
         {"run", {"run/x.cpp", "gfx/hooks.h", false}, true},
@@ -156,11 +157,12 @@ TEST(Layers, NothingOutsideThePlatformIncludesItsPrivateHeader)
     EXPECT_GT(seen, 0) << "no sources found under " << WIZ_SOURCE_DIR;
 }
 
-TEST(Layers, OnlyThePlatformSeesAllegro)
+TEST(Layers, OnlyThePlatformSeesAllegroOrENet)
 {
     for (const auto& layer : LAYERS) {
         for (const auto& inc : includes(layer)) {
-            if (inc.target.find("allegro") != std::string::npos || inc.target == "xalleg.h") {
+            if (inc.target.find("allegro") != std::string::npos || inc.target == "xalleg.h" ||
+                inc.target.rfind("enet/", 0) == 0) {
                 EXPECT_EQ(layer, "gfx") << inc.file << " includes " << inc.target;
             }
         }
@@ -192,7 +194,7 @@ std::set<std::string> words(const std::string& text)
 }
 
 // The names of the variables a header declares inline, in order: each
-// declarator of `inline int a, b[8];` and `inline long (*clock)();`, but no
+// declarator of `inline int a, b[8];` and `inline long (*clock)(int);`, but no
 // inline function.
 std::vector<std::string> declared(const std::string& header)
 {
@@ -212,7 +214,8 @@ std::vector<std::string> declared(const std::string& header)
             else
                 parts.back() += c;
         }
-        const std::regex bound(R"(\[[^\]]*\]|\(\)$)");
+        // A bound, or a function pointer's parameters: `(*hook)(Move, long)`.
+        const std::regex bound(R"(\[[^\]]*\]|\([^()]*\)$)");
         const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
         for (const std::string& part : parts) {
             const std::string bare = std::regex_replace(part.substr(0, part.find('=')), bound, "");

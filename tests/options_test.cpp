@@ -224,6 +224,9 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--headless=1", "--computer", "all"}, "--headless takes no value"},
         {{"--headless", "--replay", "game.rec"}, "--headless plays new games: --replay cannot be given with it"},
         {{"--headless", "--check", "game.rec"}, "--headless plays new games: --check cannot be given with it"},
+        {{"--players", "2", "--computer", "1", "--host", "5000", "--remote", "2", "--headless"},
+         "--headless plays on this machine alone: --host cannot be given with it"},
+        {{"--players", "2", "--host", "5000", "--remote", "2:hard"}, "--remote: '2:hard' is not a wizard's number"},
     };
     for (const Bad& c : cases) {
         std::string text;

@@ -27,6 +27,19 @@ set_target_properties(wizxhelper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 target_compile_options(wizxhelper PRIVATE -fno-sanitize=all)
 target_link_options(wizxhelper PRIVATE -fno-sanitize=all)
 
+# The network scenarios' other machines: one that speaks the protocol, or
+# breaks it, as told (harness/netpeer.cpp), and dice that part from the
+# others' at the first fight, preloaded into one game (harness/skewdice.cpp).
+add_executable(wiznetpeer ${CMAKE_CURRENT_SOURCE_DIR}/harness/netpeer.cpp)
+target_link_libraries(wiznetpeer PRIVATE wizcore)
+set_target_properties(wiznetpeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_library(wizskewdice SHARED ${CMAKE_CURRENT_SOURCE_DIR}/harness/skewdice.cpp)
+set_target_properties(wizskewdice PROPERTIES
+  OUTPUT_NAME wizskewdice LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(wizskewdice PRIVATE -fno-sanitize=all)
+target_link_options(wizskewdice PRIVATE -fno-sanitize=all)
+target_link_libraries(wizskewdice PRIVATE ${CMAKE_DL_LIBS})
+
 if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   set(WIZ_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/harness)
 
@@ -118,6 +131,27 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_record_test(stop_resume_replay KeptGames.test_stopped_checked_resumed_finished_and_replayed)
   wiz_record_test(kill_during_a_walk KeptGames.test_kill_during_a_walk_leaves_every_finished_turn)
   wiz_record_test(replay_parts KeptGames.test_a_replay_that_parts_from_its_record_ends_saying_where)
+
+  # Play across machines (harness/net_test.py): games on 127.0.0.1, each
+  # machine in a window of its own, one through a proxy that delays, drops,
+  # duplicates and reorders, and machines that break the protocol.
+  function(wiz_net_test name case)
+    add_test(NAME window.net.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.net.${name} PROPERTIES TIMEOUT 300 LABELS window)
+  endfunction()
+
+  wiz_net_test(a_key_moves_the_wizard_on_both TwoMachines.test_a_key_on_one_moves_the_wizard_on_both)
+  wiz_net_test(a_killed_joiner_is_played_to_the_end TwoMachines.test_a_joiner_killed_in_its_walk_is_played_to_the_end)
+  wiz_net_test(a_lost_host_ends_the_joiner TwoMachines.test_a_late_joiner_is_refused_and_a_lost_host_ends_the_joiner)
+  wiz_net_test(no_host_answers TwoMachines.test_a_host_that_never_answers_is_given_up_after_the_time_out)
+  wiz_net_test(a_difference_is_reported_at_its_turn TwoMachines.test_a_state_changed_on_one_machine_is_reported_at_its_turn)
+  wiz_net_test(three_machines_to_the_victory_screen ThreeMachines)
+  wiz_net_test(a_lost_host_resumes Resumed)
+  wiz_net_test(a_bad_network BadNetwork)
+  wiz_net_test(bad_machines_are_dropped Hostile.test_each_bad_machine_is_dropped_and_the_game_goes_on)
+  wiz_net_test(bad_moves_in_play_are_dropped Hostile.test_a_move_out_of_turn_or_not_legal_is_dropped_in_play)
+  wiz_net_test(another_version_of_host Hostile.test_a_host_of_another_version_is_refused_with_both_named)
 else()
   message(STATUS "Window tests left out: python3, Xvfb, xdotool or xwd not found")
 endif()

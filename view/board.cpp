@@ -91,6 +91,8 @@ void resetview()
     bkcol = BLACK;
     actscr = 1;
     nexscr = 0;
+    notice[0] = '\0';
+    noticeframes = 0;
     std::fill(std::begin(psadangle), std::end(psadangle), 0.0f);
     std::fill(std::begin(points), std::end(points), 0.0f);
     std::fill(std::begin(t), std::end(t), 0.0f);

@@ -93,6 +93,13 @@ void display()
         outtextxy(maxx - 160, 1, "Action Cam");
     }
 
+    if (noticeframes != 0) {
+        setcolor(YELLOW);
+        outtextxy(NOTICEX, NOTICEY, notice);
+        if (noticeframes > 0)
+            noticeframes--;
+    }
+
     setcolor(WHITE);
     bgi_line(0, 0, 0, maxy);
     bgi_line(0, maxy, maxx, maxy);

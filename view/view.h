@@ -22,6 +22,11 @@ inline int lcol;                 // grid colour, yellow
 inline int bcol;                 // board colour, green
 inline int bkcol;                // background colour
 inline int actscr, nexscr;       // page shown and page drawn; exchanged after every frame
+inline char notice[64];          // a line about the other machines, drawn while noticeframes lasts
+inline int noticeframes;         // frames the notice still shows; NOTICEHELD until it is taken away
+constexpr int NOTICEHELD = -1;
+constexpr int NOTICEFRAMES = 200; // four seconds at 50 frames a second
+constexpr int NOTICEX = 5, NOTICEY = 299; // where the notice is drawn, above the mode caption
 
 // ---- Projection cache, recomputed by newang when the view changes ----------
 

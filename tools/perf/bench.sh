@@ -3,7 +3,7 @@
 # files at start-up, recordbench for --check of the kept records, wizsim,
 # the simulation of games between strategies, wizplanning for what the
 # computer's levels cost to plan, then tools/perf/perf.py in a real window on
-# its own Xvfb.
+# its own Xvfb, and tools/perf/netperf.py for two machines on loopback.
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -36,3 +36,5 @@ echo
 (cd "$build" && ./tests/wizplanning --games 500)
 echo
 python3 "$root/tools/perf/perf.py" --build "$build"
+echo
+python3 "$root/tools/perf/netperf.py" --build "$build"

@@ -1,0 +1,217 @@
+// Messages between machines, on ENet: reliable and ordered on one channel,
+// with ENet's own connection, keep-alive and time-out. The game above sees
+// machines by a small number and messages as bytes; it opens no socket
+// unless it hosts or joins.
+
+#include "gfx/gfx.h"
+
+#include <enet/enet.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+ENetHost* me;                    // this machine's end, hosting or joining; null when alone
+ENetPeer* peers[NETMACHINES];    // each machine's peer by its number; null for a free number
+ENetPacket* held;                // the packet of the last message event, freed at the next poll
+bool enetup;
+char faultline[200];
+
+const char* failed(const char* what, const char* name, int port)
+{
+    std::snprintf(faultline, sizeof faultline, "%s %s:%d", what, name, port);
+    return faultline;
+}
+
+bool startenet()
+{
+    if (!enetup && enet_initialize() != 0)
+        return false;
+    enetup = true;
+    return true;
+}
+
+ENetHost* makehost(const ENetAddress* address, int machines)
+{
+    ENetHost* host = enet_host_create(address, static_cast<std::size_t>(machines), 1, 0, 0);
+    if (!host)
+        return nullptr;
+    // A message above the bound is refused by ENet itself while it arrives,
+    // before any of it is gathered; the game's own check is then a second line.
+    host->maximumPacketSize = NETMESSAGELIMIT;
+    host->maximumWaitingData = 4 * NETMESSAGELIMIT;
+    return host;
+}
+
+int numberof(const ENetPeer* peer)
+{
+    for (int n = 0; n < NETMACHINES; n++)
+        if (peers[n] == peer)
+            return n;
+    return -1;
+}
+
+int freenumber()
+{
+    for (int n = 0; n < NETMACHINES; n++)
+        if (!peers[n])
+            return n;
+    return -1;
+}
+
+void dropheld()
+{
+    if (held)
+        enet_packet_destroy(held);
+    held = nullptr;
+}
+
+void settimeouts(ENetPeer* peer) { enet_peer_timeout(peer, 0, NETTIMEOUTMS, NETTIMEOUTMS); }
+
+} // namespace
+
+const char* nethost(const char* address, int port)
+{
+    netclose();
+    if (!startenet())
+        return "the network library cannot start";
+    ENetAddress at{};
+    at.host = ENET_HOST_ANY;
+    at.port = static_cast<enet_uint16>(port);
+    if (address && enet_address_set_host(&at, address) != 0)
+        return failed("no such address as", address, port);
+    me = makehost(&at, NETMACHINES);
+    if (!me)
+        return failed("cannot listen on", address ? address : "port", port);
+    return nullptr;
+}
+
+const char* netjoin(const char* address, int port)
+{
+    netclose();
+    if (!startenet())
+        return "the network library cannot start";
+    ENetAddress at{};
+    if (enet_address_set_host(&at, address) != 0)
+        return failed("no such host as", address, port);
+    at.port = static_cast<enet_uint16>(port);
+    me = makehost(nullptr, 1);
+    if (!me)
+        return "cannot open a network port";
+    peers[0] = enet_host_connect(me, &at, 1, 0);
+    if (!peers[0]) {
+        netclose();
+        return failed("cannot reach", address, port);
+    }
+    settimeouts(peers[0]);
+    return nullptr;
+}
+
+bool netopen() { return me != nullptr; }
+
+bool netpoll(NetNews& news)
+{
+    dropheld();
+    news = NetNews{};
+    if (!me)
+        return false;
+    ENetEvent event;
+    while (enet_host_service(me, &event, 0) > 0) {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            // A joiner gets the first free number; its host was numbered 0 at connect.
+            int n = numberof(event.peer);
+            if (n < 0)
+                n = freenumber();
+            if (n < 0) {
+                enet_peer_reset(event.peer);
+                continue;
+            }
+            peers[n] = event.peer;
+            settimeouts(event.peer);
+            news = {NetEvent::CONNECTED, n, nullptr, 0};
+            return true;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const int n = numberof(event.peer);
+            if (n < 0) {
+                enet_packet_destroy(event.packet);
+                continue;
+            }
+            held = event.packet;
+            news = {NetEvent::MESSAGE, n, held->data, held->dataLength};
+            return true;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const int n = numberof(event.peer);
+            if (n < 0)
+                continue;
+            peers[n] = nullptr;
+            news = {NetEvent::LOST, n, nullptr, 0};
+            return true;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    return false;
+}
+
+void netsend(int machine, const void* data, std::size_t size)
+{
+    if (!me)
+        return;
+    for (int n = 0; n < NETMACHINES; n++) {
+        if (!peers[n] || (machine != NETALL && machine != n))
+            continue;
+        ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(peers[n], 0, packet) != 0)
+            enet_packet_destroy(packet);
+    }
+    // Sent now rather than at the next poll: a frame sooner on the other end.
+    enet_host_flush(me);
+}
+
+void netdrop(int machine)
+{
+    if (!me || machine < 0 || machine >= NETMACHINES || !peers[machine])
+        return;
+    // What was sent to it still goes, a refusal's reason last; nothing more
+    // from it is taken.
+    enet_peer_disconnect_later(peers[machine], 0);
+    peers[machine] = nullptr;
+}
+
+void netclose()
+{
+    dropheld();
+    if (me) {
+        // What was sent last goes out before the machines are told goodbye;
+        // a short wait lets the goodbyes be acknowledged, so that the others
+        // hear of the end at once rather than after the time-out.
+        bool any = false;
+        for (ENetPeer*& peer : peers)
+            if (peer) {
+                enet_peer_disconnect_later(peer, 0);
+                any = true;
+            }
+        ENetEvent event;
+        for (int waited = 0; any && waited < NETGOODBYEMS; waited += 10) {
+            any = false;
+            while (enet_host_service(me, &event, 10) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            for (ENetPeer* peer : peers)
+                any = any || (peer && peer->state != ENET_PEER_STATE_DISCONNECTED);
+        }
+        enet_host_destroy(me);
+        me = nullptr;
+    }
+    for (ENetPeer*& peer : peers)
+        peer = nullptr;
+}
+
+std::size_t netsent()
+{
+    return me ? me->totalSentData : 0;
+}

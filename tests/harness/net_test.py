@@ -1,0 +1,457 @@
+"""Play across machines: several games on 127.0.0.1, each a machine in a
+window on a private display of its own, and the build's wiznetpeer as a
+machine that breaks the protocol.
+
+Seed 5 with two wizards, the first the computer's, ends in about ten
+hand-overs when the second only passes; it is the game of most scenarios here.
+"""
+
+import contextlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import COLOUR, ESC_LINE, Game, VirtualDisplay, build_dir, facts, main, wait_until
+from play_test import CAPTIONS, await_picture, press, shows, turn_shown, victory_shown
+from udpproxy import Proxy, free_udp_port
+
+LOST_HOST = "wizboard: the host was lost\n"
+DIFFERS = re.compile(r"wizboard: this game differs from the host's at turn (\d+)\n")
+
+
+def wizboard(*options, display, env=None):
+    return Game(build_dir(), display=display, env=env,
+                command=[os.path.join(build_dir(), "wizboard"), *options])
+
+
+def notice_shown(shot, text):
+    """Whether the line about the other machines shows text."""
+    x, y = facts()["notice_at"]
+    return shows(shot, [(text, x, y)], COLOUR["YELLOW"])
+
+
+def version():
+    return facts()["net_version"]
+
+
+def window_pixels(shot):
+    """The window's picture alone, for comparing two machines' windows."""
+    (x0, y0), width = shot.origin, shot.width
+    return b"".join(bytes(shot.data[3 * ((y0 + y) * width + x0):3 * ((y0 + y) * width + x0 + 640)])
+                    for y in range(480))
+
+
+def beside(game, first):
+    """game's window, on the display where first has its own, moved to the
+    right of it."""
+    def find():
+        if not game.running():
+            raise RuntimeError("the game ended before showing its window: %r" % (game.finish(),))
+        ids = [w for w in game._windows() if w != first.wid]
+        return ids[0] if ids else None
+    game.wid = wait_until(find, 10, "the second window")
+    game._xdotool("windowmove", "--sync", game.wid, 650, 0)
+    return game.wid
+
+
+def focus(game):
+    game._xdotool("windowfocus", "--sync", game.wid)
+
+
+def netpeer(*steps, timeout=30):
+    """wiznetpeer run to its end: (status, what it printed)."""
+    run = subprocess.run([os.path.join(build_dir(), "wiznetpeer"), *map(str, steps)],
+                         capture_output=True, text=True, timeout=timeout)
+    return run.returncode, run.stdout
+
+
+def pass_until(game, over, also=(), timeout=180):
+    """Tab typed into game, and into the games `also`, every half second,
+    which passes each one's wizard's turn and is dropped in the others' turns,
+    until over() holds."""
+    end = time.monotonic() + timeout
+    while not over():
+        if time.monotonic() > end:
+            raise AssertionError("the game did not end within %ds" % timeout)
+        for g in (game, *also):
+            if g.running():
+                g.keys("Tab", pause=0)
+        time.sleep(0.5)
+
+
+class TwoMachines(unittest.TestCase):
+
+    def test_a_key_on_one_moves_the_wizard_on_both(self):
+        # Both windows side by side on one display; a key goes to the one
+        # that has the focus.
+        port = free_udp_port()
+        with VirtualDisplay(width=1300, height=500) as xd, \
+                wizboard("--players", "2", "--remote", "2", "--seed", "3",
+                         "--host", "127.0.0.1:%d" % port, display=xd) as host:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
+                          "the host's waiting board")
+            with wizboard("--join", "127.0.0.1:%d" % port, display=xd) as joiner:
+                beside(joiner, host)
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0 and not notice_shown(
+                        s, "Waiting for Kib's player"), "the game's start")
+                # Orrin is the host's: its Tab passes the turn on both, and
+                # the joiner's own Tab in Orrin's turn goes nowhere.
+                focus(joiner)
+                joiner.keys("Tab", pause=0.3)
+                self.assertEqual(turn_shown(host.settled()), 0)
+                focus(host)
+                press(host, "Tab")
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 1, "Kib's turn")
+                # Kib is the joiner's: the host's keys cannot move it.
+                before = host.settled()
+                host.keys("s", "Tab", pause=0.3)
+                self.assertEqual(window_pixels(host.settled()), window_pixels(before))
+
+                focus(joiner)
+                press(joiner, "s")
+                for g in (host, joiner):
+                    await_picture(g, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
+                                  "Kib's walk")
+                walked = window_pixels(joiner.settled())
+                press(joiner, "w")
+                moved = joiner.settled()
+                self.assertNotEqual(window_pixels(moved), walked)
+                await_picture(host, lambda s: window_pixels(s) == window_pixels(moved),
+                              "the joiner's picture on the host", timeout=10)
+
+                joiner.keys("Escape")
+                self.assertEqual(joiner.finish(), (0, ESC_LINE, joiner.finish().err))
+            await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                          "the line about the joiner's going", timeout=15)
+            focus(host)
+            host.keys("Escape")
+            result = host.finish()
+            self.assertEqual(result.status, 0)
+            self.assertNotIn("dropped", result.err)
+
+    def test_a_joiner_killed_in_its_walk_is_played_to_the_end(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+            host.window()
+            joiner.window()
+            await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn", timeout=60)
+            press(joiner, "s")
+            await_picture(host, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
+                          "Kib's walk on the host")
+            os.killpg(joiner.proc.pid, signal.SIGKILL)
+            # ENet gives up on a silent machine after 10 s.
+            await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                          "the line about the joiner's going", timeout=20)
+            await_picture(host, victory_shown, "the victory screen", timeout=120)
+            host.keys("Escape")
+            result = host.finish()
+            self.assertEqual(result.status, 0)
+            self.assertIn(ESC_LINE, result.out)
+
+    def test_a_late_joiner_is_refused_and_a_lost_host_ends_the_joiner(self):
+        port = free_udp_port()
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+            host.window()
+            joiner.window()
+            await_picture(joiner, lambda s: turn_shown(s) == 0, "the game's start")
+            # Kib has its player: another joiner finds no room.
+            with VirtualDisplay() as xl, wizboard("--join", "127.0.0.1:%d" % port, display=xl) as late:
+                result = late.finish(timeout=20)
+                self.assertEqual(result.status, 1)
+                self.assertTrue(result.err.endswith("wizboard: the game has a player for every wizard already\n"),
+                                result.err)
+            self.assertIn("refused: every wizard has its player", host._read(host._err))
+            os.killpg(host.proc.pid, signal.SIGKILL)
+            result = joiner.finish(timeout=20)
+            self.assertEqual(result.status, 1)
+            self.assertTrue(result.err.endswith(LOST_HOST), result.err)
+
+    def test_a_host_that_never_answers_is_given_up_after_the_time_out(self):
+        with VirtualDisplay() as xj, wizboard("--join", "127.0.0.1:%d" % free_udp_port(), display=xj) as joiner:
+            joiner.window()
+            started = time.monotonic()
+            result = joiner.finish(timeout=30)
+            self.assertEqual(result.status, 1)
+            self.assertTrue(result.err.endswith("wizboard: the host cannot be reached\n"), result.err)
+            self.assertGreater(time.monotonic() - started, 5)
+
+    def test_a_state_changed_on_one_machine_is_reported_at_its_turn(self):
+        # Three wizards, so that the first fight, after which the joiner's
+        # dice part unseen, cannot end the game, which would leave the dice
+        # out of the hash. Only the hash can tell: the game plays on alike.
+        port = free_udp_port()
+        # A sanitizer build insists on its runtime coming first; the preload
+        # replaces only rand() and srand(), which the sanitizers do not wrap.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        skewed = {"LD_PRELOAD": os.path.join(build_dir(), "libwizskewdice.so"), "ASAN_OPTIONS": asan}
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--computer", "1,3", "--remote", "2", "--seed", "5",
+                         "--host", "127.0.0.1:%d" % port, display=xh) as host, \
+                wizboard("--join", "127.0.0.1:%d" % port, display=xj, env=skewed) as joiner:
+            host.window()
+            joiner.window()
+            pass_until(joiner, lambda: not (joiner.running() or host.running()))
+            said = {}
+            for name, g in (("host", host), ("joiner", joiner)):
+                result = g.finish()
+                self.assertEqual(result.status, 1, (name, result))
+                found = DIFFERS.search(result.err)
+                self.assertIsNotNone(found, (name, result.err))
+                said[name] = int(found.group(1))
+            # The set-up's turn matched: the dice part at the first fight.
+            self.assertGreaterEqual(said["host"], 1)
+            self.assertEqual(said["joiner"], said["host"])
+
+
+class Resumed(unittest.TestCase):
+
+    def test_a_lost_host_resumes_its_record_and_the_player_joins_again(self):
+        # Orrin is the host's computer's, Kib the joiner's, who passes. The
+        # host is killed a few turns in; it goes on with its record, the
+        # joiner joins again, and the game ends. The joiner's second record
+        # holds the whole game, the moves before the loss included, and is
+        # the host's.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        kept, again = os.path.join(folder, "host.wzr"), os.path.join(folder, "joiner.wzr")
+        try:
+            port = free_udp_port()
+            at = "127.0.0.1:%d" % port
+            with VirtualDisplay() as xh, VirtualDisplay() as xj:
+                with wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                              "--host", at, "--record", kept, display=xh) as host, \
+                        wizboard("--join", at, display=xj) as joiner:
+                    host.window()
+                    joiner.window()
+                    # Kib passes twice; Orrin's third turn is under way.
+                    for _ in range(2):
+                        await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
+                        press(joiner, "Tab")
+                    os.killpg(host.proc.pid, signal.SIGKILL)
+                    result = joiner.finish(timeout=20)
+                    self.assertEqual(result.status, 1)
+                    self.assertTrue(result.err.endswith(LOST_HOST), result.err)
+                with wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh) as host:
+                    host.window()
+                    await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
+                                  "the resumed host's waiting board")
+                    with wizboard("--join", at, "--record", again, display=xj) as joiner:
+                        joiner.window()
+                        pass_until(joiner, lambda: victory_shown(host.shot()))
+                        await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
+                        for g in (joiner, host):
+                            g.keys("Escape")
+                            self.assertEqual(g.finish().status, 0)
+            with open(kept) as f, open(again) as g:
+                self.assertEqual(g.read(), f.read())
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class ThreeMachines(unittest.TestCase):
+
+    def test_computers_and_persons_play_to_the_victory_screen(self):
+        # The host plays Orrin and Quill by the computer, the joiners Kib and
+        # Odo Fustwick, in the order they join, and pass their turns. Each
+        # machine keeps its own record of the game, and they are one record.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name + ".wzr") for name in ("host", "kib", "odo")]
+        try:
+            with VirtualDisplay() as xh, VirtualDisplay() as x1, VirtualDisplay() as x2, \
+                    wizboard("--players", "4", "--computer", "1,3", "--remote", "2,4", "--seed", "5",
+                             "--host", at, "--record", records[0], display=xh) as host:
+                host.window()
+                with wizboard("--join", at, "--record", records[1], display=x1) as kib:
+                    kib.window()
+                    await_picture(kib, lambda s: notice_shown(s, "Waiting for Odo Fustwick's player"),
+                                  "the wait for the second joiner")
+                    with wizboard("--join", at, "--record", records[2], display=x2) as odo:
+                        odo.window()
+                        self.play_to_victory(host, kib, odo)
+            kept = []
+            for record in records:
+                with open(record) as f:
+                    kept.append(f.read())
+                check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
+                                       cwd=build_dir(), capture_output=True, text=True, timeout=60)
+                self.assertEqual(check.returncode, 0, check)
+                self.assertIn("every state matches", check.stdout)
+            self.assertEqual(kept[1], kept[0])
+            self.assertEqual(kept[2], kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def play_to_victory(self, host, *joiners):
+        # A key ends a victory screen, so the joiners' Tabs stop once the
+        # host's shows: the game is over there, and the joiners, which are
+        # never ahead of the host, follow without another move of theirs.
+        pass_until(joiners[0], lambda: victory_shown(host.shot()), also=joiners[1:], timeout=240)
+        machines = (host, *joiners)
+        for g in joiners:
+            await_picture(g, victory_shown, "the victory screen on every machine", timeout=30)
+        for g in machines:
+            g.keys("Escape")
+            result = g.finish()
+            self.assertEqual(result.status, 0, result)
+            self.assertIn(ESC_LINE, result.out)
+
+
+class BadNetwork(unittest.TestCase):
+
+    def test_the_same_game_through_delay_loss_duplicates_and_reordering(self):
+        # The same game twice, the joiner passing every turn: straight, and
+        # through a proxy that delays by 200 ms, drops 10 %, duplicates and
+        # reorders. Every machine's record of both is the same.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        try:
+            kept = [self.game(folder, "straight", None)]
+            kept.append(self.game(folder, "bad", dict(delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1)))
+            for record in kept[1:]:
+                self.assertEqual(record, kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def game(self, folder, name, bad):
+        port = free_udp_port()
+        records = [os.path.join(folder, "%s-%s.wzr" % (name, who)) for who in ("host", "joiner")]
+        with contextlib.ExitStack() as stack:
+            xh, xj = stack.enter_context(VirtualDisplay()), stack.enter_context(VirtualDisplay())
+            host = stack.enter_context(wizboard("--players", "2", "--computer", "1", "--remote", "2",
+                                                "--seed", "5", "--host", "127.0.0.1:%d" % port,
+                                                "--record", records[0], display=xh))
+            joined = port
+            if bad:
+                proxy = stack.enter_context(Proxy(port, **bad))
+                joined = proxy.port
+            joiner = stack.enter_context(wizboard("--join", "127.0.0.1:%d" % joined,
+                                                  "--record", records[1], display=xj))
+            host.window()
+            joiner.window()
+            # The joiner is never ahead of the host: once the host's victory
+            # screen shows, the joiner's follows without another Tab, which
+            # would end it.
+            pass_until(joiner, lambda: victory_shown(host.shot()))
+            await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
+            for g in (joiner, host):
+                g.keys("Escape")
+                result = g.finish()
+                self.assertEqual(result.status, 0, result)
+                self.assertNotIn("differs", result.err)
+            if bad:
+                self.assertGreater(proxy.counts["dropped"], 0)
+                self.assertGreater(proxy.counts["duplicated"], 0)
+        kept = []
+        for record in records:
+            with open(record) as f:
+                kept.append(f.read())
+        self.assertEqual(kept[1], kept[0])
+        self.assertIn("won", kept[0])
+        return kept[0]
+
+
+class Hostile(unittest.TestCase):
+
+    def test_each_bad_machine_is_dropped_and_the_game_goes_on(self):
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        cases = [
+            (["raw", "0102"], "something that is not the protocol"),
+            (["junk", 600], "a message over the size bound"),
+            (["hello", 1, "propose", 0, 4, 0], "a move out of turn"),
+            (["hello", 1, "flood", 300], "a flood of messages"),
+            ([], "it sent no hello"),
+        ]
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "3", "--computer", "1", "--remote", "2,3", "--seed", "5",
+                         "--host", at, display=xh) as host:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"), "the waiting board")
+            for steps, why in cases:
+                with self.subTest(steps=steps):
+                    status, said = netpeer("join", at, *steps, "untillost", 10000)
+                    self.assertEqual(status, 0, said)
+                    wait_until(lambda: "dropped: " + why in host._read(host._err), 5, why)
+            status, said = netpeer("join", at, "hello", version() + 1, "untillost", 5000)
+            self.assertIn("message 2 version=%d" % version(), said, "the refusal names the host's version")
+            wait_until(lambda: "it speaks protocol version %d, this game %d" % (version() + 1, version())
+                       in host._read(host._err), 5, "the host's line on the refused version")
+            self.assertTrue(host.running())
+
+            # Kib is still free: a real joiner takes it, and every machine
+            # waits for Quill's.
+            with wizboard("--join", at, display=xj) as joiner:
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: notice_shown(s, "Waiting for Quill's player"),
+                                  "the wait for the last player")
+                joiner.keys("Escape")
+                self.assertEqual(joiner.finish().status, 0)
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
+    def test_a_move_out_of_turn_or_not_legal_is_dropped_in_play(self):
+        # Orrin is the host's, Kib the peer's. A move for Orrin's turn is out
+        # of turn; in Kib's turn a move for the hand-over just past is the
+        # honest race and goes unanswered, but a step outside a walk is no
+        # legal move. Either way the computer goes on with Kib.
+        cases = [
+            ([], ["hello", 1, "wait", 1000, "propose", 1, 4, 0], "a move out of turn"),
+            (["Tab"], ["hello", 1, "moves", 1, 20000, "propose", 1, 4, 0, "wait", 500, "propose", 2, 2, 0],
+             "a move that is not legal now"),
+        ]
+        for keys, steps, why in cases:
+            with self.subTest(why=why):
+                port = free_udp_port()
+                at = "127.0.0.1:%d" % port
+                with VirtualDisplay() as xh, wizboard("--players", "2", "--remote", "2", "--seed", "5",
+                                                      "--host", at, display=xh) as host:
+                    host.window()
+                    peer = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", at,
+                                             *map(str, steps), "untillost", "10000"],
+                                            stdout=subprocess.PIPE, text=True)
+                    await_picture(host, lambda s: turn_shown(s) == 0 and not notice_shown(
+                        s, "Waiting for Kib's player"), "the game's start")
+                    if keys:
+                        host.keys(*keys)
+                    said = peer.communicate(timeout=30)[0]
+                    self.assertEqual(peer.returncode, 0, said)
+                    err = host._read(host._err)
+                    self.assertEqual(err.count("dropped"), 1, err)
+                    self.assertIn("dropped: " + why, err)
+                    await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                                  "the line about the peer's going")
+                    host.keys("Escape")
+                    self.assertEqual(host.finish().status, 0)
+
+    def test_a_host_of_another_version_is_refused_with_both_named(self):
+        port = free_udp_port()
+        peer = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "host", str(port),
+                                 "refuse", str(version() + 1), "wait", "3000"], stdout=subprocess.DEVNULL)
+        try:
+            with VirtualDisplay() as xj, wizboard("--join", "127.0.0.1:%d" % port, display=xj) as joiner:
+                result = joiner.finish(timeout=20)
+                self.assertEqual(result.status, 1)
+                self.assertIn("wizboard: the host speaks protocol version %d, this game %d\n"
+                              % (version() + 1, version()), result.err)
+        finally:
+            peer.kill()
+            peer.wait()
+
+
+if __name__ == "__main__":
+    main()

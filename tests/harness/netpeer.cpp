@@ -1,0 +1,187 @@
+// A machine for the network scenarios that is not the game: it joins a host,
+// or hosts, through the game's own network layer and message writer, sends
+// what it is told, good or hostile, and prints on standard output what it
+// hears, one line an event:
+//
+//   wiznetpeer join HOST:PORT STEP...      wiznetpeer host PORT STEP...
+//
+// Steps, run in order once connected (a host: once a machine has joined):
+//   hello V          a hello of protocol version V
+//   raw HEX          these bytes as one message
+//   junk N           N bytes of junk as one message
+//   propose T KIND WAY   a move at hand-over T (KIND 1 begin .. 4 pass)
+//   flood N          N hashes of hand-overs still to come, in one go
+//   refuse V         a host's refusal naming version V
+//   wait MS          listen for MS milliseconds
+//   moves N MS       listen until N numbered moves have come from the host;
+//                    status 3 if they have not within MS milliseconds
+//   untillost MS     listen until the other machine goes; status 3 if it has
+//                    not within MS milliseconds
+// Printed: "connected", "lost", "message KIND" with the fields that kind has,
+// "junk N" for bytes that are no message.
+
+#include "play/play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool lost;
+int moved;                       // numbered moves heard from the host
+
+void say(const NetNews& news)
+{
+    switch (news.what) {
+    case NetEvent::CONNECTED: std::printf("connected\n"); break;
+    case NetEvent::LOST:
+        std::printf("lost\n");
+        lost = true;
+        break;
+    case NetEvent::MESSAGE: {
+        Message m;
+        if (!decode(news.data, news.size, m)) {
+            std::printf("junk %zu\n", news.size);
+            break;
+        }
+        moved += m.kind == MOVED;
+        std::printf("message %d version=%u players=%d computers=%u remotes=%u wizard=%d number=%u move=%d/%d\n",
+                    m.kind, m.version, m.players, m.computers, m.remotes, m.wizard, m.number, m.move.kind,
+                    m.move.way);
+        break;
+    }
+    case NetEvent::NONE: break;
+    }
+    std::fflush(stdout);
+}
+
+// Events for ms milliseconds, or until the other machine is lost, or until
+// `moves` numbered moves have come.
+void listen(int ms, int moves = -1)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    NetNews news;
+    while (Clock::now() < end && !lost && moved != moves) {
+        while (netpoll(news))
+            say(news);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void sendmessage(const Message& m)
+{
+    unsigned char out[MESSAGELIMIT];
+    netsend(NETALL, out, encode(m, out));
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: wiznetpeer join HOST:PORT STEP... | wiznetpeer host PORT STEP...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string role = argv[1];
+    const char* why = nullptr;
+    if (role == "join") {
+        const std::string at = argv[2];
+        const auto colon = at.rfind(':');
+        if (colon == std::string::npos)
+            return usage();
+        why = netjoin(at.substr(0, colon).c_str(), std::atoi(at.c_str() + colon + 1));
+    } else if (role == "host") {
+        why = nethost("127.0.0.1", std::atoi(argv[2]));
+    } else {
+        return usage();
+    }
+    if (why) {
+        std::fprintf(stderr, "wiznetpeer: %s\n", why);
+        return 1;
+    }
+    // Until the other machine is there.
+    NetNews news;
+    for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
+        if (netpoll(news)) {
+            say(news);
+            if (news.what == NetEvent::CONNECTED)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    for (int i = 3; i < argc; i++) {
+        const std::string step = argv[i];
+        const auto arg = [&](int k) { return i + k < argc ? std::strtoll(argv[i + k], nullptr, 0) : 0LL; };
+        Message m{};
+        if (step == "hello") {
+            m.kind = HELLO;
+            m.version = static_cast<unsigned>(arg(1));
+            sendmessage(m);
+            i += 1;
+        } else if (step == "refuse") {
+            m.kind = REFUSED;
+            m.version = static_cast<unsigned>(arg(1));
+            sendmessage(m);
+            i += 1;
+        } else if (step == "raw") {
+            std::vector<unsigned char> b;
+            const std::string hex = i + 1 < argc ? argv[i + 1] : "";
+            for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+                b.push_back(static_cast<unsigned char>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+            netsend(NETALL, b.data(), b.size());
+            i += 1;
+        } else if (step == "junk") {
+            std::vector<unsigned char> b(static_cast<std::size_t>(arg(1)), 0xa5);
+            netsend(NETALL, b.data(), b.size());
+            i += 1;
+        } else if (step == "propose") {
+            m.kind = PROPOSED;
+            m.number = static_cast<unsigned>(arg(1));
+            m.move = {static_cast<MoveKind>(arg(2)), static_cast<int>(arg(3))};
+            sendmessage(m);
+            i += 3;
+        } else if (step == "flood") {
+            m.kind = HASHED;
+            for (long long k = 0; k < arg(1); k++) {
+                m.number = static_cast<unsigned>(1000000 + k);
+                sendmessage(m);
+            }
+            i += 1;
+        } else if (step == "wait") {
+            listen(static_cast<int>(arg(1)));
+            i += 1;
+        } else if (step == "moves") {
+            listen(static_cast<int>(arg(2)), static_cast<int>(arg(1)));
+            if (moved < arg(1)) {
+                std::printf("only %d moves\n", moved);
+                netclose();
+                return 3;
+            }
+            i += 2;
+        } else if (step == "untillost") {
+            listen(static_cast<int>(arg(1)));
+            if (!lost) {
+                std::printf("still connected\n");
+                netclose();
+                return 3;
+            }
+            i += 1;
+        } else {
+            return usage();
+        }
+    }
+    netclose();
+    return 0;
+}
