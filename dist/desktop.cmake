@@ -35,10 +35,19 @@ add_custom_target(wizicons ALL DEPENDS ${icon_files})
 add_dependencies(wizcore wizicons)
 target_include_directories(wizcore PRIVATE ${CMAKE_BINARY_DIR}/icons)
 
-# The manual page names the data folder of this prefix and the version.
+# The manual page names the data folder of this prefix and the version, and
+# its keys come from the game's own table of them, as --help's do.
 set(WIZ_MAN_SOURCE ${CMAKE_BINARY_DIR}/man/wizboard.6)
 set(WIZ_MAN_PAGE ${WIZ_MAN_SOURCE}.gz)
-configure_file(dist/wizboard.6 ${WIZ_MAN_SOURCE} @ONLY)
+configure_file(dist/wizboard.6 ${WIZ_MAN_SOURCE}.in @ONLY)
+add_executable(mankeys dist/mankeys.cpp)
+target_include_directories(mankeys PRIVATE ${CMAKE_SOURCE_DIR})
+add_custom_command(
+  OUTPUT ${WIZ_MAN_SOURCE}
+  COMMAND mankeys ${WIZ_MAN_SOURCE}.in ${WIZ_MAN_SOURCE}
+  DEPENDS mankeys ${WIZ_MAN_SOURCE}.in
+  COMMENT "Writing the keys into the manual page"
+  VERBATIM)
 set(WIZ_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 configure_file(dist/changelog ${CMAKE_BINARY_DIR}/doc/changelog COPYONLY)
 # -n leaves out the name and time stamp, so every build writes the same bytes.

@@ -4,14 +4,11 @@
 #include "gfx/private.h"
 
 #include <xalleg.h>
-#include <wizicon.xpm>
-
-// The X window icon, as Allegro's manual declares it; no header does.
-extern "C" void* allegro_icon;
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +32,22 @@ bool framesheld;
 namespace {
 
 BITMAP* heldpage;                // the page while frames are held
-
-constexpr int PAGEW = 640, PAGEH = 480; // the page, whatever the window's size
 constexpr int DELAYSLICEMS = 50;
 
 int scale = 1;                   // window pixels per page pixel, each way
+BITMAP* stretched;               // the window's picture at a scale above 1, each page pixel K by K
+
+unsigned long stamp;             // moves on with every change of the page
+// The part of the page that may have changed since it was last shown: columns
+// dirtyleft..dirtyright-1 of rows dirtytop..dirtybottom-1, empty when none.
+int dirtyleft, dirtytop, dirtyright, dirtybottom;
+
+// A part of the page kept aside, to be put back where it was.
+struct Kept {
+    BITMAP* pixels;
+    int x, row;
+};
+Kept kept[TEXTAREAS];
 
 std::atomic<bool> closepressed;
 
@@ -87,7 +95,7 @@ int startallegro()
 }
 
 // The rows blitted to the window wait in Xlib's queue until something flushes
-// it, which Allegro's background thread does only every 10 ms or so; the frame
+// it, which Allegro's background thread does only when events come; the frame
 // goes now, under the screen's lock, as Allegro's own X calls are made.
 void sendframe()
 {
@@ -112,6 +120,13 @@ void titlewindow()
     }
 }
 
+void release(BITMAP*& bitmap)
+{
+    if (bitmap)
+        destroy_bitmap(bitmap);
+    bitmap = nullptr;
+}
+
 void releasepage()
 {
     if (framesheld) {
@@ -119,57 +134,153 @@ void releasepage()
         heldpage = nullptr;
         framesheld = false;
     }
-    if (buffer)
-        destroy_bitmap(buffer);
-    buffer = nullptr;
-    if (shown)
-        destroy_bitmap(shown);
-    shown = nullptr;
+    release(buffer);
+    release(shown);
+    release(stretched);
+    for (Kept& k : kept)
+        release(k.pixels);
+    touchpage();
     if (fontstore)
         unload_datafile(fontstore);
     fontstore = nullptr;
     selfont = nullptr;
 }
 
-// Page rows first .. first + count - 1 into the window, each pixel a block of
-// scale by scale.
-void sendrows(int first, int count)
+// The page's w by h pixels at (x, row) into the window, each a block of scale
+// by scale there, in one image request. Allegro's stretch onto the window
+// would send every row of the window by itself, so at a larger scale the
+// pixels are stretched into a window-sized picture first.
+template <int K>
+void stretchrow(const unsigned char* from, unsigned char* to, int w)
 {
-    if (scale == 1)
-        blit(buffer, screen, 0, first, 0, first, buffer->w, count);
-    else
-        stretch_blit(buffer, screen, 0, first, buffer->w, count, 0, first * scale, buffer->w * scale,
-                     count * scale);
+    for (int c = 0; c < w; c++)
+        for (int k = 0; k < K; k++)
+            to[c * K + k] = from[c];
 }
 
-// Converting the 8-bit page for the window is most of a frame's cost, so only
-// the rows that changed since the last show are sent. Whether any were.
+void sendrect(int x, int row, int w, int h)
+{
+    if (scale == 1) {
+        blit(buffer, screen, x, row, x, row, w, h);
+        return;
+    }
+    static_assert(MAXSCALE == 4, "a stretch for each scale");
+    constexpr void (*STRETCH[])(const unsigned char*, unsigned char*, int) = {
+        nullptr, nullptr, stretchrow<2>, stretchrow<3>, stretchrow<4>};
+    for (int r = row; r < row + h; r++) {
+        unsigned char* to = stretched->line[r * scale] + x * scale;
+        STRETCH[scale](buffer->line[r] + x, to, w);
+        for (int k = 1; k < scale; k++)
+            std::memcpy(stretched->line[r * scale + k] + x * scale, to, w * scale);
+    }
+    blit(stretched, screen, x * scale, row * scale, x * scale, row * scale, w * scale, h * scale);
+}
+
+// Where two rows first and last differ within columns left..right-1, which
+// hold a difference: eight columns at a time, since most of a changed row
+// is as it was.
+using Word = std::uint64_t;
+constexpr int WORD = sizeof(Word);
+
+Word word(const unsigned char* at)
+{
+    Word w;
+    std::memcpy(&w, at, WORD);
+    return w;
+}
+
+int firstchange(const unsigned char* a, const unsigned char* b, int left, int right)
+{
+    int c = left;
+    while (c + WORD <= right && word(a + c) == word(b + c))
+        c += WORD;
+    while (a[c] == b[c])
+        c++;
+    return c;
+}
+
+int lastchange(const unsigned char* a, const unsigned char* b, int left, int right)
+{
+    int c = right;
+    while (c - WORD >= left && word(a + c - WORD) == word(b + c - WORD))
+        c -= WORD;
+    while (a[c - 1] == b[c - 1])
+        c--;
+    return c - 1;
+}
+
+// The columns from..to-1 of a row, within left..right-1, where the page
+// differs from what the window shows; false when it does not differ there.
+bool changedspan(int row, int left, int right, int& from, int& to)
+{
+    const unsigned char* now = buffer->line[row];
+    const unsigned char* before = shown->line[row];
+    if (std::memcmp(now + left, before + left, right - left) == 0)
+        return false;
+    from = firstchange(now, before, left, right);
+    to = lastchange(now, before, from, right) + 1;
+    return true;
+}
+
+// Converting the 8-bit page for the window is most of a frame's cost, so the
+// window gets only what changed since the last show: each run of changed rows
+// as one rectangle, as wide as their changed spans reach. A page that nothing
+// has drawn on since is not even compared. Whether anything was sent.
 bool showpage()
 {
     if (!shownfull) {
-        sendrows(0, buffer->h);
+        sendrect(0, 0, buffer->w, buffer->h);
         blit(buffer, shown, 0, 0, 0, 0, buffer->w, buffer->h);
         shownfull = true;
+        dirtyright = dirtyleft;
         return true;
     }
     bool sent = false;
-    auto same = [](int row) { return std::memcmp(buffer->line[row], shown->line[row], buffer->w) == 0; };
-    for (int row = 0; row < buffer->h;) {
-        if (same(row)) {
+    for (int row = dirtytop; row < dirtybottom;) {
+        int left, right;
+        if (!changedspan(row, dirtyleft, dirtyright, left, right)) {
             row++;
             continue;
         }
         const int first = row;
-        while (row < buffer->h && !same(row))
-            row++;
-        sendrows(first, row - first);
-        blit(buffer, shown, 0, first, 0, first, buffer->w, row - first);
+        int from, to;
+        while (++row < dirtybottom && changedspan(row, dirtyleft, dirtyright, from, to)) {
+            left = from < left ? from : left;
+            right = to > right ? to : right;
+        }
+        sendrect(left, first, right - left, row - first);
+        blit(buffer, shown, left, first, left, first, right - left, row - first);
         sent = true;
     }
+    dirtyright = dirtyleft;
+    dirtybottom = dirtytop;
     return sent;
 }
 
 } // namespace
+
+void touchpage() { touchpage(0, 0, PAGEW, PAGEH); }
+
+void touchpage(int left, int top, int right, int bottom)
+{
+    stamp++;
+    left = left < 0 ? 0 : left;
+    top = top < 0 ? 0 : top;
+    right = right > PAGEW ? PAGEW : right;
+    bottom = bottom > PAGEH ? PAGEH : bottom;
+    if (right <= left || bottom <= top)
+        return;
+    if (dirtyright <= dirtyleft || dirtybottom <= dirtytop) {
+        dirtyleft = left, dirtytop = top, dirtyright = right, dirtybottom = bottom;
+        return;
+    }
+    dirtyleft = left < dirtyleft ? left : dirtyleft;
+    dirtytop = top < dirtytop ? top : dirtytop;
+    dirtyright = right > dirtyright ? right : dirtyright;
+    dirtybottom = bottom > dirtybottom ? bottom : dirtybottom;
+}
+
+unsigned long pagestamp() { return stamp; }
 
 void fail(const char* what, const char* why)
 {
@@ -193,11 +304,12 @@ void setscale(int k) { scale = k >= 1 && k <= MAXSCALE ? k : 1; }
 void initgraph(int*, int*, const char*)
 {
     graphfault = nullptr;
-    // The game's own window icon and class, so that a desktop tells it from
-    // other Allegro programs and matches it to its menu entry. Allegro makes
-    // its window when it starts, and takes both then.
-    allegro_icon = const_cast<char**>(wizicon_xpm);
-    xwin_set_window_name("wizboard", "wizboard");
+    namewindow();
+    // Xlib reads the locale's whole Compose table for the window's keyboard,
+    // a third of the start-up, for text fields the game does not have: an
+    // empty one serves. Set here, before Allegro opens the display, it holds
+    // for this process alone.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     // Allegro starts its background thread here; the game thread keeps its
     // own slack so that its frame pace stays as sharp as before.
     errno = 0;
@@ -209,6 +321,7 @@ void initgraph(int*, int*, const char*)
         return;
     }
     allegroup = true;
+    quietinput();
     titlewindow();
     three_finger_flag = FALSE; // Ctrl+Alt+End would kill the game without its closing line
     if (install_keyboard() != 0) {
@@ -221,11 +334,14 @@ void initgraph(int*, int*, const char*)
              allegro_error);
         return;
     }
+    seticon();
     set_close_button_callback(closebutton);
     buffer = create_bitmap(PAGEW, PAGEH);
     shown = create_bitmap(PAGEW, PAGEH);
+    if (scale > 1)
+        stretched = create_bitmap(PAGEW * scale, PAGEH * scale);
     shownfull = false;
-    if (!buffer || !shown) {
+    if (!buffer || !shown || (scale > 1 && !stretched)) {
         fail("no memory for the drawing page", nullptr);
         releasepage();
         return;
@@ -277,8 +393,38 @@ void setvisualpage(int)
 
 void cleardevice()
 {
-    if (buffer)
-        clear_bitmap(buffer);
+    if (!buffer)
+        return;
+    touchpage();
+    clear_bitmap(buffer);
+}
+
+void keeptextarea(int slot, int x, int y, const char* text)
+{
+    if (!buffer || !selfont || slot < 0 || slot >= TEXTAREAS)
+        return;
+    Kept& k = kept[slot];
+    const int row = scaley(y);
+    const int w = text_length(selfont, text), h = text_height(selfont);
+    if (k.pixels && (k.pixels->w != w || k.pixels->h != h))
+        release(k.pixels);
+    if (!k.pixels && w > 0 && h > 0)
+        k.pixels = create_bitmap(w, h);
+    if (!k.pixels)
+        return;
+    k.x = x;
+    k.row = row;
+    blit(buffer, k.pixels, x, row, 0, 0, w, h);
+}
+
+bool puttextarea(int slot)
+{
+    if (!buffer || slot < 0 || slot >= TEXTAREAS || !kept[slot].pixels)
+        return false;
+    const Kept& k = kept[slot];
+    blit(k.pixels, buffer, 0, 0, k.x, k.row, k.pixels->w, k.pixels->h);
+    touchpage(k.x, k.row, k.x + k.pixels->w, k.row + k.pixels->h);
+    return true;
 }
 
 // The drawing calls all draw nothing without a page.
@@ -286,6 +432,9 @@ void holdframes(bool on)
 {
     if (on == framesheld)
         return;
+    // The page comes back as it was when the frames were held, not as the
+    // frames drawn meanwhile would have left it.
+    touchpage();
     if (on) {
         heldpage = buffer;
         buffer = nullptr;
@@ -355,6 +504,7 @@ bool openheadless()
         fail("no memory for the drawing page", nullptr);
         return false;
     }
+    touchpage();
     clear_bitmap(buffer);
     if (!selfont && !loadfont())
         return false;

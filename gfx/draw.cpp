@@ -86,8 +86,10 @@ void settextstyle(int, int, int) {}
 
 void bgi_line(int x1, int y1, int x2, int y2)
 {
-    if (buffer)
-        line(buffer, x1, scaley(y1), x2, scaley(y2), fgcolour);
+    if (!buffer)
+        return;
+    touchpage();
+    line(buffer, x1, scaley(y1), x2, scaley(y2), fgcolour);
 }
 
 // A ball shrunk past nothing (the death animation, a zoom below zero) is not
@@ -95,14 +97,18 @@ void bgi_line(int x1, int y1, int x2, int y2)
 // near the page's edge writes outside the page.
 void bgi_circle(int x, int y, int radius)
 {
-    if (buffer && radius >= 0)
-        circle(buffer, x, scaley(y), radius, fgcolour);
+    if (!buffer || radius < 0)
+        return;
+    touchpage();
+    circle(buffer, x, scaley(y), radius, fgcolour);
 }
 
 void fillellipse(int x, int y, int xradius, int)
 {
-    if (buffer && xradius >= 0)
-        circlefill(buffer, x, scaley(y), xradius, fgcolour);
+    if (!buffer || xradius < 0)
+        return;
+    touchpage();
+    circlefill(buffer, x, scaley(y), xradius, fgcolour);
 }
 
 void fillpoly(int count, const int* points)
@@ -113,6 +119,7 @@ void fillpoly(int count, const int* points)
         return;
     if (count > ROOM)
         count = ROOM;
+    touchpage();
     int copy[2 * ROOM];
     for (int k = count - 1, j = 0; k >= 0; k--, j++) {
         copy[2 * j] = points[2 * k];
@@ -128,6 +135,7 @@ void drawpoly(int count, const int* points)
 {
     if (!buffer)
         return;
+    touchpage();
     for (int k = count - 2; k >= 0; k--)
         line(buffer, points[2 * k], scaley(points[2 * k + 1]),
              points[2 * k + 2], scaley(points[2 * k + 3]), fgcolour);
@@ -135,6 +143,12 @@ void drawpoly(int count, const int* points)
 
 void outtextxy(int x, int y, const char* text)
 {
-    if (buffer && selfont)
-        textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);
+    if (!buffer || !selfont)
+        return;
+    touchpage();
+    textprintf_ex(buffer, selfont, x, scaley(y), fgcolour, -1, "%s", text);
 }
+
+int textwidth(const char* text) { return selfont ? text_length(selfont, text) : 0; }
+
+int textheight() { return selfont ? text_height(selfont) : 0; }

@@ -24,6 +24,10 @@ struct SAMPLE;
 namespace keycode {
 constexpr int A = 1, C = 3, D = 4, E = 5, F = 6, I = 9, L = 12, Q = 17, S = 19, W = 23, X = 24, Z = 26;
 constexpr int F1 = 47, F2 = 48, ESC = 59, BACKSPACE = 63, TAB = 64;
+// Only a game with hints answers these: the help screen, the cursor home, and
+// the numeric keypad's digits, whatever Num Lock says.
+constexpr int H = 8, HOME = 78;
+constexpr int PAD1 = 38, PAD2 = 39, PAD3 = 40, PAD4 = 41, PAD5 = 42, PAD6 = 43, PAD7 = 44, PAD8 = 45, PAD9 = 46;
 } // namespace keycode
 
 // ---- Colours: the first entries of the 8-bit default palette ----------------
@@ -68,6 +72,20 @@ extern std::atomic<int> stopsignal;
 // ---- Device, pages and pacing ------------------------------------------------
 
 constexpr int MAXSCALE = 4;      // the largest window: 4 times 640 by 480
+constexpr int PAGEW = 640, PAGEH = 480; // the page, and the window at scale 1
+
+// The largest scale, 1 to MAXSCALE, whose window fits an area of w by h
+// pixels; 1 when none does, since the game has no smaller window.
+constexpr int largestscale(int w, int h)
+{
+    int k = MAXSCALE;
+    while (k > 1 && (PAGEW * k > w || PAGEH * k > h))
+        k--;
+    return k;
+}
+// The usable area of the X display's screen: the window manager's work area
+// when it names one, else the whole screen. False without a display.
+bool screenarea(int& w, int& h);
 void setscale(int k);            // before initgraph: the window k times 640 by 480, each page pixel k by k
 void initgraph(int* driver, int* mode, const char* path); // window, page, font, ticks, tone
 int graphresult();               // 1 when the layer is ready
@@ -82,6 +100,17 @@ void delay(int ms);              // rests, answering the close button after
 // neither shown nor paced, tones stay silent and delays return at once. A
 // game is fast-forwarded so behind its window.
 void holdframes(bool on);
+
+// Moves on with every change of the page: whoever drew the page last can tell
+// from it that nothing else has drawn on it since.
+unsigned long pagestamp();
+// For a picture that differs between frames in one text's place only: the page
+// under the text as outtextxy would draw it at (x, y) is kept in one of
+// TEXTAREAS slots, and later put back where it was. Putting back a slot that
+// holds nothing draws nothing and is false.
+constexpr int TEXTAREAS = 2;
+void keeptextarea(int slot, int x, int y, const char* text);
+bool puttextarea(int slot);
 
 // ---- Keyboard ----------------------------------------------------------------
 
@@ -103,6 +132,8 @@ void fillellipse(int x, int y, int xradius, int yradius); // a filled circle of 
 void fillpoly(int count, const int* points);         // filled, outlined and closed
 void drawpoly(int count, const int* points);         // outline, not closed
 void outtextxy(int x, int y, const char* text);      // text as it stands, no format
+int textwidth(const char* text); // page pixels the text takes across in the font; 0 without one
+int textheight();                // page rows of a line of the font; 0 without one
 
 // ---- Tone and chance -------------------------------------------------------
 

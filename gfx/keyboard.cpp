@@ -12,6 +12,10 @@ static_assert(keycode::F == KEY_F && keycode::I == KEY_I && keycode::L == KEY_L 
 static_assert(keycode::S == KEY_S && keycode::W == KEY_W && keycode::X == KEY_X && keycode::Z == KEY_Z);
 static_assert(keycode::F1 == KEY_F1 && keycode::F2 == KEY_F2 && keycode::ESC == KEY_ESC);
 static_assert(keycode::BACKSPACE == KEY_BACKSPACE && keycode::TAB == KEY_TAB);
+static_assert(keycode::H == KEY_H && keycode::HOME == KEY_HOME && keycode::PAD5 == KEY_5_PAD);
+static_assert(keycode::PAD1 == KEY_1_PAD && keycode::PAD2 == KEY_2_PAD && keycode::PAD3 == KEY_3_PAD);
+static_assert(keycode::PAD4 == KEY_4_PAD && keycode::PAD6 == KEY_6_PAD && keycode::PAD7 == KEY_7_PAD);
+static_assert(keycode::PAD8 == KEY_8_PAD && keycode::PAD9 == KEY_9_PAD);
 
 namespace {
 

@@ -31,3 +31,8 @@ void startticks();               // the 5 ms ticks start counting from now
 void countticks();               // adds the ticks passed since the last count to TimingVar
 void resetticks();               // TimingVar to 0, the ticks until now left uncounted
 void sleepms(int ms);            // the game thread sleeps; headless it never does
+void namewindow();               // the window's icon and class, before Allegro makes it
+void seticon();                  // the icon as _NET_WM_ICON too, once the window is there
+void touchpage();                // the whole page may have changed: every drawing call says so
+void touchpage(int left, int top, int right, int bottom); // only columns left..right-1 of rows top..bottom-1
+void quietinput();               // Allegro's X event pass runs only when events wait

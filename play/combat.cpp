@@ -28,6 +28,7 @@ void collision()
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
     fights++;
+    tellfight();
     const Blow outcome = blow(wizatt[turn], wizdef[playhit], fightadd1, fightadd2);
     if (outcome != MISS)
         wizdef[playhit]--;

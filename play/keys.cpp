@@ -134,6 +134,7 @@ void keypresses()
     int key = 0;
     while (bioskey(1) != 0)
         key = bioskey(0);
+    key = hintkey(key);
     if (outsideturn()) {
         // The watcher may look, but the moves come from outside.
         const Move made = keymove(key);

@@ -5,6 +5,7 @@
 #include "view/view.h"
 
 #include <cstdint>
+#include <utility>
 
 // ---- Control ---------------------------------------------------------------
 
@@ -184,6 +185,62 @@ void awaitsettings();            // joiner: frames until the host's settings, or
 void awaitplayers();             // the opening board until every wizard has its player, or Escape
 void netend();                   // the others told, the connections closed
 
+// ---- The keys, as the help screen, --help, the manual page and the README list them
+
+struct KeyUse {
+    const char* keys;            // as the keyboard names them
+    const char* action;          // what they do
+    int hinted;                  // 1: only a game with --hints answers them
+};
+
+constexpr int KEYSW = 12;        // the most characters of keys, so that a row of the
+constexpr int ACTIONW = 32;      // help screen fits its 640 pixels, as of action
+
+constexpr KeyUse KEYUSES[] = {
+    {"Escape", "quit", 0},
+    {"QWE AD ZXC", "directions: a compass around S", 0},
+    {"F", "rotate/scale mode or cursor mode", 0},
+    {"S", "walk the wizard whose turn it is", 0},
+    {"Tab", "pass the turn, or end the walk", 0},
+    {"I", "the ratings under the cursor", 0},
+    {"L", "grid on or off", 0},
+    {"Backspace", "filled or outlined board", 0},
+    {"F1", "action camera on or off", 0},
+    {"F2", "flat or tilted view", 0},
+    {"H", "a help screen, until any key", 1},
+    {"Home", "cursor onto the wizard to move", 1},
+    {"keypad 1-9", "as the compass letters, 5 as S", 1},
+};
+
+// Whether every row fits the help screen, and holds nothing that the JSON,
+// the manual page or the README's table would have to escape.
+constexpr bool keyusesfit()
+{
+    for (const KeyUse& k : KEYUSES) {
+        for (const auto& [text, most] : {std::pair{k.keys, KEYSW}, std::pair{k.action, ACTIONW}}) {
+            int len = 0;
+            for (; text[len]; len++)
+                if (text[len] == '"' || text[len] == '\\' || text[len] == '|')
+                    return false;
+            if (len > most)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(keyusesfit(), "a key's row is too wide for the help screen, or holds a quote, backslash or bar");
+
+// ---- Hints for new players, with --hints ----------------------------------
+
+constexpr int HINTFRAMES = 100;  // frames a fight's line stays: about two seconds
+constexpr int FALLFRAMES = 250;  // and a fall's, about five
+constexpr int HINTW = 45;        // characters of a hint's row, the page's width in the font
+
+inline int hints;                // 1 with --hints
+inline char fightline[2][HINTW + 1]; // the last fight, its scores and outcome, in rows
+inline char fallline[HINTW + 1]; // who fell in it, and to whom
+inline int fightfor, fallfor;    // frames the two lines stay for
+
 // ---- Camera glides ---------------------------------------------------------
 
 inline float addx, addy;         // pan added in each frame of a glide
@@ -225,6 +282,15 @@ void watchturn(int before);      // the hard level's account of what the wizard 
 void resetplanner();             // the hard level's account back to its values at load
 float killodds(int attack, int defence);  // the computer's chance that one fight kills, or
 float woundodds(int attack, int defence); // only wounds, between these ratings (1..5)
+void resethints();               // the hints off and their lines empty, as at load
+void usehints();                 // with hints: the lines drawn over every frame
+int hintkey(int key);            // with hints, the keypad as its letters, H and Home acted
+                                 // on (0 after); without, the key as it came
+void helpscreen();               // H: the keys, the rules and the mode until a key
+void tellfight();                // with hints, the line of the fight just rolled
+std::uint64_t hintsfrom();       // what the hints over a frame draw from, folded
+void hintlines();                // the hints over a frame: the fight, the fall, the
+                                 // steps left and the name panel in the wizard's colour
 
 Move keymove(int key);           // the move a key makes now, NOMOVE for a view key or none
 bool legalmove(Move m);          // whether m can be played now by the wizard whose turn it is

@@ -29,6 +29,9 @@ void status()
     outtextxy(150, row2, "Defense:");
     rating(wizatt[crswiz], 250, row1);
     rating(wizdef[crswiz], 270, row2);
+    // With hints the screen says whose ratings these are.
+    if (hints == 1)
+        outtextxy(150, row1 / 2, wizname(crswiz));
     setcolor(YELLOW);
     outtextxy(maxx - 200, maxy - 40, "Press A Key");
     setvisualpage(nexscr);

@@ -46,6 +46,7 @@ void resetplay()
     fights = 0;
     resetcomputer();
     resetplanner();
+    resethints();
     resetmoves();
     resetnetwork();
 }

@@ -23,8 +23,8 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
 enum Option {
-    PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, RECORD, REPLAY, RESUME, CHECK, HOST,
-    REMOTE, JOIN, HELP = 'h', VERSION = 'V'
+    PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HINTS, RECORD, REPLAY, RESUME, CHECK,
+    HOST, REMOTE, JOIN, HELP = 'h', VERSION = 'V'
 };
 constexpr int LONGONLY = JOIN - PLAYERS + 1; // the options without a short form
 
@@ -36,6 +36,7 @@ const option LONGOPTIONS[] = {
     {"pace", required_argument, nullptr, PACING},
     {"headless", no_argument, nullptr, HEADLESS},
     {"games", required_argument, nullptr, GAMES},
+    {"hints", no_argument, nullptr, HINTS},
     {"record", required_argument, nullptr, RECORD},
     {"replay", required_argument, nullptr, REPLAY},
     {"resume", required_argument, nullptr, RESUME},
@@ -62,6 +63,7 @@ constexpr Option FROMRECORD[] = {PLAYERS, COMPUTER, SEED};
 constexpr const char* USAGE =
     "Usage: wizboard [OPTION]...\n"
     "Wizards on a board take turns to walk and fight; the last one standing wins.\n"
+    "New to the game? Start it with --hints.\n"
     "\n"
     "  --players N      N wizards, 2 to 8 (8 without this option)\n"
     "  --computer LIST  the wizards the computer plays: numbers from 1 to N\n"
@@ -70,7 +72,10 @@ constexpr const char* USAGE =
     "                   random (a random walker), normal without one\n"
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
-    "  --scale K        a window K times 640 by 480, K from 1 to 4\n"
+    "  --scale K        a window K times 640 by 480, K from 1 to 4, or max: the\n"
+    "                   largest that fits the screen\n"
+    "  --hints          for a new player: H shows the keys and the rules, and the\n"
+    "                   game says what each fight did\n"
     "  --pace K         K frames between two of the computer's keys, 1 to 60\n"
     "                   (12 without this option, four keys a second)\n"
     "  --headless       no window, no sound, no waiting: the computer plays\n"
@@ -368,7 +373,28 @@ Asked holdnetwork(const bool* given, const char* remotelist)
 
 } // namespace
 
-const char* usage() { return USAGE; }
+// The options, then every key from the game's one table of them, then where
+// the rest is told.
+const char* usage()
+{
+    static char text[4096];
+    if (text[0] != '\0')
+        return text;
+    std::size_t at = 0;
+    const auto add = [&](const char* line, const char* keys = "", const char* action = "") {
+        if (at < sizeof text)
+            at += std::snprintf(text + at, sizeof text - at, line, keys, action);
+    };
+    add("%s", USAGE);
+    for (const int hinted : {0, 1}) {
+        add(hinted == 0 ? "\nKeys:\n" : "\nKeys with --hints:\n");
+        for (const KeyUse& k : KEYUSES)
+            if (k.hinted == hinted)
+                add("  %-16s %s\n", k.keys, k.action);
+    }
+    add("\nThe rules, the keys and the options in full: man wizboard\n");
+    return text;
+}
 
 Asked checkremotes()
 {
@@ -415,6 +441,10 @@ Asked parseoptions(int argc, char** argv)
             seed = static_cast<unsigned>(value);
             break;
         case SCALE:
+            if (std::strcmp(optarg, "max") == 0) {
+                winscale = FITSCALE;
+                break;
+            }
             asked = numberoption(c, optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
             break;
@@ -427,6 +457,7 @@ Asked parseoptions(int argc, char** argv)
             asked = numberoption(c, optarg, 1, MAXGAMES, value);
             games = static_cast<int>(value);
             break;
+        case HINTS: hints = 1; break;
         case HOST:
             asked = holdaddress("host", optarg, true, hostaddress, sizeof hostaddress, hostport);
             break;
@@ -473,8 +504,9 @@ Asked parseoptions(int argc, char** argv)
             if (given[o - PLAYERS])
                 return refuse("--%s takes the players, the computer wizards and the seed from its "
                               "record: --%s cannot be given with it", keepname(keeping), named(o));
-        if (keeping == Keep::CHECK && given[SCALE - PLAYERS])
-            return refuse("--check opens no window: --scale cannot be given with it");
+        for (const Option o : {SCALE, HINTS})
+            if (keeping == Keep::CHECK && given[o - PLAYERS])
+                return refuse("--check opens no window: --%s cannot be given with it", named(o));
     }
     if (const Asked a = holdwizards("computer", list, computer, level); a != Asked::PLAY)
         return a;
@@ -486,6 +518,7 @@ Asked parseoptions(int argc, char** argv)
 void useoptions()
 {
     setscale(winscale);
+    usehints();
     if (seeded == 1) {
         reseeds = 0;
         clockseconds = seededclock;

@@ -272,6 +272,11 @@ int wizboard(int argc, char** argv)
         return 2;
     case Asked::PLAY: break;
     }
+    if (!fitscale()) {
+        std::fprintf(stderr, "wizboard: %s\n", optionfault);
+        std::fputs(usage(), stderr);
+        return 2;
+    }
     // A record played back brings its own settings.
     if (keeping != Keep::NONE && keeping != Keep::RECORD && loadrecord()) {
         std::fprintf(stderr, "wizboard: %s\n", recordfault);

@@ -8,6 +8,7 @@
 
 inline int wantplayers;          // --players: wizards in the game; 8 without it
 inline int winscale;             // --scale: window pixels per page pixel; 1 without it
+constexpr int FITSCALE = 0;      // winscale for --scale max: the largest the screen takes
 inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
 inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
@@ -50,8 +51,10 @@ void resetrun();                 // this layer's variables back to their values 
 Asked parseoptions(int argc, char** argv); // the options into the state above and play's
                                  // computer set; REFUSED leaves the reason in optionfault
 const char* usage();             // the options, as --help shows them
+bool fitscale();                 // --scale against the screen: max made the largest that
+                                 // fits; a larger one refused, the reason in optionfault
 Asked checkremotes();            // --remote against the game's wizards and the computer's; REFUSED says why
-void useoptions();               // --scale and --seed handed to the platform, before initgraph
+void useoptions();               // --scale, --seed and --hints handed on, before initgraph
 long seededclock();              // a seeded game's clock: seed, then one more at each reseed
 const char* opennetwork();        // --host's port opened or --join's connection begun; why not, or null
 void takesettings();             // a joiner's game as the host's settings make it

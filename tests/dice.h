@@ -97,3 +97,15 @@ inline long secondformargin(int att, int def, int margin, long from = 1)
     }
     return 0;
 }
+
+// The first second from `from` at which a fight draws exactly these two
+// rolls; 0 when none does within the search.
+inline long secondforrolls(int attacker, int defender, long from = 1)
+{
+    for (long s = from; s < from + 100000; s++) {
+        const Rolls r = rollsat(s);
+        if (r.attacker == attacker && r.defender == defender)
+            return s;
+    }
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -411,6 +412,174 @@ TEST_F(Frame, PagesExchangeAfterEveryFrameAndCallersCountersSurvive)
     EXPECT_EQ(temp[4], 44);
     EXPECT_EQ(temp[5], 55);
     EXPECT_EQ(temp[7], 77);
+}
+
+
+// ---- A frame drawn only when something it is drawn from changed -------------
+
+// The page after a frame drawn from scratch: anything drawn on the page since
+// the last frame makes the next one draw all of it.
+std::vector<int> drawnfromscratch()
+{
+    cleardevice();
+    display();
+    return snapshot();
+}
+
+TEST_F(Frame, AFrameLikeTheLastDrawsNothingAndShowsTheSamePicture)
+{
+    grid = 1;
+    draw();
+    const std::vector<int> first = snapshot();
+    const unsigned long stamp = pagestamp();
+    for (int frame = 0; frame < 3; frame++) {
+        draw();
+        EXPECT_EQ(pagestamp(), stamp) << "frame " << frame << " drew on the page";
+        EXPECT_TRUE(snapshot() == first) << "frame " << frame;
+    }
+}
+
+TEST_F(Frame, EachChangeOfWhatTheFrameShowsIsDrawn)
+{
+    struct Change {
+        const char* what;
+        void (*make)();
+    };
+    const Change changes[] = {
+        {"the grid shown", [] { grid = 1; }},
+        {"the board outlined", [] { filled = 0; }},
+        {"the next wizard's turn", [] { turn = 4; }},
+        {"a letter of the current wizard's name", [] { name4[0] = 'X'; }},
+        {"a wizard moved", [] { wizx[2] = 95; }},
+        {"a wizard killed", [] { gone[1] = 1; }},
+        {"a ball's radius", [] { wiz[6][4] = 0.08f; }},
+        {"a stick's end", [] { ballz[0][1] = 0; }},
+        {"the figures outlined", [] { filledpeople = 0; }},
+        {"the control mode", [] { cmode = 2; }},
+        {"a walk hiding the cursor square", [] { moving = 1; }},
+        {"the view zoomed", [] { zoom = 120; newang(); }},
+        {"the view turned", [] { angle = 200; newang(); }},
+        {"the view flattened", [] { viewchange(); }},
+        {"the cursor moved", [] { curx = 95; cursor(); }},
+    };
+    for (const Change& c : changes) {
+        SetUp();
+        draw();
+        const std::vector<int> before = snapshot();
+        c.make();
+        display();
+        const std::vector<int> shown = snapshot();
+        EXPECT_FALSE(shown == before) << c.what << ": the picture should change";
+        EXPECT_TRUE(shown == drawnfromscratch()) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Frame, DrawingOnThePageBetweenFramesMakesTheNextDrawItAll)
+{
+    static constexpr int box[] = {100, 100, 200, 100, 200, 200, 100, 200};
+    struct Drawing {
+        const char* what;
+        void (*draw)();
+    };
+    const Drawing drawings[] = {
+        {"cleardevice", [] { cleardevice(); }},
+        {"bgi_line", [] { bgi_line(0, 100, 639, 100); }},
+        {"bgi_circle", [] { bgi_circle(300, 100, 40); }},
+        {"fillellipse", [] { fillellipse(300, 100, 40, 29); }},
+        {"fillpoly", [] { fillpoly(4, box); }},
+        {"drawpoly", [] { drawpoly(4, box); }},
+        {"outtextxy", [] { outtextxy(300, 200, "Wizard"); }},
+    };
+    draw();
+    const std::vector<int> frame = snapshot();
+    for (const Drawing& d : drawings) {
+        setcolor(RED);
+        setfillstyle(0, RED);
+        d.draw();
+        ASSERT_FALSE(snapshot() == frame) << d.what << " should draw on the page";
+        display();
+        EXPECT_TRUE(snapshot() == frame) << "after " << d.what;
+    }
+}
+
+TEST_F(Frame, FramesHeldAreDrawnOnceTheyAreSeenAgain)
+{
+    draw();
+    const std::vector<int> before = snapshot();
+    holdframes(true);
+    grid = 1;
+    draw();
+    holdframes(false);
+    EXPECT_TRUE(snapshot() == before) << "the page as it was when the frames were held";
+    draw();
+    EXPECT_FALSE(snapshot() == before);
+    EXPECT_TRUE(snapshot() == drawnfromscratch());
+}
+
+TEST_F(Frame, TheNoticeGoesAfterItsFramesThoughNothingElseChanged)
+{
+    draw();
+    const std::vector<int> without = snapshot();
+    std::strcpy(notice, "Kib left the game");
+    noticeframes = 3;
+    for (int frame = 0; frame < 3; frame++) {
+        draw();
+        EXPECT_FALSE(snapshot() == without) << "frame " << frame << " shows the notice";
+    }
+    EXPECT_EQ(noticeframes, 0);
+    draw();
+    EXPECT_TRUE(snapshot() == without);
+}
+
+TEST_F(Frame, AFrameNotDrawnLeavesTheColoursAndFiguresAsDrawingDoes)
+{
+    draw();
+    const int lastfigure = cwiz;
+    const std::vector<int> xs(std::begin(cirx), std::end(cirx)), ys(std::begin(ciry), std::end(ciry));
+    setcolor(YELLOW);
+    setfillstyle(0, BLUE);
+    cwiz = lastfigure == 0 ? 1 : 0;
+    cirx[0] = ciry[1] = -7;
+    display();
+    EXPECT_EQ(fgcolour, WHITE);
+    EXPECT_EQ(fillcolour, LIGHTRED);
+    EXPECT_EQ(cwiz, lastfigure);
+    EXPECT_TRUE(std::equal(xs.begin(), xs.end(), cirx));
+    EXPECT_TRUE(std::equal(ys.begin(), ys.end(), ciry));
+}
+
+TEST_F(Frame, TheBlinkingCaptionAlternatesTwoWholePictures)
+{
+    actioncam = 1;
+    std::vector<int> frames[6];
+    for (std::vector<int>& f : frames) {
+        draw();
+        f = snapshot();
+    }
+    EXPECT_FALSE(frames[0] == frames[1]);
+    const Area caption{479, scaley(1), 639, scaley(30)};
+    EXPECT_EQ(count(caption.x0, caption.row0, caption.x1, caption.row1, LIGHTRED) > 0, actscr == 0)
+        << "the caption is drawn in the frames that show page 1";
+    // Drawn from scratch in the same phases, after the frames that only put
+    // the caption's place back.
+    const std::vector<int> even = drawnfromscratch(), odd = drawnfromscratch();
+    for (int k = 2; k < 6; k++)
+        EXPECT_TRUE(frames[k] == (k % 2 == 0 ? even : odd)) << "frame " << k;
+
+    // A change between blinks is drawn in both phases, here the board panned
+    // under the caption, where the places kept of the old picture would not do.
+    acr = 160;
+    dwn = -150;
+    update();
+    newang();
+    draw();
+    const std::vector<int> a = snapshot();
+    draw();
+    const std::vector<int> b = snapshot();
+    EXPECT_GT(count(caption.x0, caption.row0, caption.x1, caption.row1, GREEN), 0);
+    EXPECT_TRUE(a == drawnfromscratch());
+    EXPECT_TRUE(b == drawnfromscratch());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Writes the game's own tables as JSON, so that the Python scenarios read the
-// starting squares, colours, names, key codes and the set-up's draws from the
-// code itself.
+// starting squares, colours, names, key codes, the keys' uses and the set-up's
+// draws from the code itself.
 
 #include "run/run.h"
 
@@ -26,7 +26,10 @@ constexpr Named KEYNAMES[] = {
     {"A", keycode::A},     {"D", keycode::D},   {"Z", keycode::Z},     {"X", keycode::X},
     {"C", keycode::C},     {"F", keycode::F},   {"L", keycode::L},     {"S", keycode::S},
     {"TAB", keycode::TAB}, {"I", keycode::I},   {"F1", keycode::F1},   {"F2", keycode::F2},
-    {"BACKSPACE", keycode::BACKSPACE},
+    {"BACKSPACE", keycode::BACKSPACE}, {"H", keycode::H}, {"HOME", keycode::HOME},
+    {"PAD1", keycode::PAD1}, {"PAD2", keycode::PAD2}, {"PAD3", keycode::PAD3}, {"PAD4", keycode::PAD4},
+    {"PAD5", keycode::PAD5}, {"PAD6", keycode::PAD6}, {"PAD7", keycode::PAD7}, {"PAD8", keycode::PAD8},
+    {"PAD9", keycode::PAD9},
 };
 
 // Each draw of a set-up pass by its place in the pass.
@@ -65,7 +68,13 @@ int main()
     names("colours", COLOURNAMES);
     std::printf(",\n");
     names("keys", KEYNAMES);
-    std::printf(",\n");
+    // The keys as the documents list them; none of the texts holds a quote
+    // or a backslash.
+    std::printf(",\n \"key_uses\": [");
+    for (const KeyUse& k : KEYUSES)
+        std::printf("%s{\"keys\": \"%s\", \"action\": \"%s\", \"hinted\": %d}", &k == KEYUSES ? "" : ", ",
+                    k.keys, k.action, k.hinted);
+    std::printf("],\n");
     names("setup_draws", SETUPDRAWNAMES);
     std::printf(",\n \"top_rating\": %d", TOPRATING);
     std::printf(",\n \"notice_at\": [%d, %d], \"notice_frames\": %d", NOTICEX, NOTICEY, NOTICEFRAMES);

@@ -36,6 +36,24 @@ TEST(Options, NoneLeaveTheGameAsItAlwaysWas)
     EXPECT_EQ(players, MAXWIZ);
 }
 
+TEST(Options, HintsOnlyWhenAsked)
+{
+    struct Case {
+        std::initializer_list<const char*> options;
+        int hints;
+    };
+    const Case cases[] = {{{}, 0}, {{"--hints"}, 1}, {{"--hin", "--seed", "3"}, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(parse(c.options), Asked::PLAY) << optionfault;
+        EXPECT_EQ(hints, c.hints);
+        const auto clock = clockseconds;
+        useoptions();
+        clockseconds = clock;
+        EXPECT_EQ(overlay != nullptr, c.hints == 1) << "the lines over the frame";
+    }
+    loadstate();
+}
+
 struct Good {
     std::initializer_list<const char*> options;
     int players, scale, seeded;
@@ -60,6 +78,8 @@ TEST(Options, WhatEachOptionSets)
         {{"--seed", "0"}, 8, 1, 1, 0, {}},
         {{"--seed", "4294967295"}, 8, 1, 1, 4294967295u, {}},
         {{"--scale", "1"}, 8, 1, 0, 0, {}},
+        {{"--scale", "max"}, 8, FITSCALE, 0, 0, {}},
+        {{"--scale=max", "--hints"}, 8, FITSCALE, 0, 0, {}},
         {{"--scale", "4", "--players", "4", "--seed", "77"}, 4, 4, 1, 77, {}},
         // Leading zeros are welcome in every number, however many.
         {{"--players", "03", "--scale", "002", "--seed", "0000000000000000000000000000042"}, 3, 2, 1, 42, {}},
@@ -145,6 +165,10 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"-x"}, "unknown option '-x'"},
         {{"--help=yes"}, "--help takes no value"},
+        {{"--hints=yes"}, "--hints takes no value"},
+        {{"--h"}, "'--h' is short for more than one option"},
+        {{"--scale", "maximum"}, "--scale: 'maximum' is not a whole number"},
+        {{"--scale", "MAX"}, "--scale: 'MAX' is not a whole number"},
         {{"--s", "3"}, "'--s' is short for more than one option"},
         {{"extra"}, "'extra' is not an option: options begin with --"},
         {{"--players", "3", "extra"}, "'extra' is not an option"},

@@ -96,6 +96,23 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
   wiz_window_test(options.computers_to_victory options_test.py Windows.test_two_computers_play_to_the_victory_screen)
   wiz_window_test(options.person_and_computers options_test.py Windows.test_a_person_and_two_computers)
 
+  # --hints: the help screen, the keypad and Home, and without --hints each
+  # of them ignored; a kill's lines; the icon for today's panels; the window
+  # that fits the screen.
+  wiz_window_test(hints.help_screen hints_test.py Hints.test_help_screen_until_any_key)
+  wiz_window_test(hints.keypad_and_home hints_test.py
+                  Hints.test_keypad_walks_the_cursor_as_the_letters_with_num_lock_on_or_off)
+  wiz_window_test(hints.ignored_without hints_test.py Hints.test_without_hints_h_home_and_the_keypad_do_nothing)
+  wiz_window_test(hints.kill_lines hints_test.py Hints.test_a_kill_says_both_scores_and_who_fell)
+  wiz_window_test(icon.net_wm_icon hints_test.py Hints.test_icon_for_todays_panels_is_the_old_one)
+  wiz_window_test(options.scale_fits_the_screen hints_test.py Fits)
+
+  # The README's commands typed from the repository's root, and its keys
+  # against the game's table.
+  wiz_window_test(readme.key_tables readme_test.py Readme.test_key_tables_are_the_games)
+  wiz_window_test(readme.help readme_test.py Readme.test_help_as_written)
+  wiz_window_test(readme.replay_example readme_test.py Readme.test_replay_example_as_written)
+
   # Games played with real keys under a frozen clock (harness/play_test.py):
   # a whole game to the victory screen, and a key in its last death that must
   # leave that screen standing; the rolled ratings on the status screen; the

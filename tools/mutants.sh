@@ -316,6 +316,20 @@ fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(
 fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);' 'outtextxy(5, maxy - 20, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
+# ---- A frame drawn only when something it is drawn from changed ----------------
+fault frame-input-left-out view/display.cpp - 'input(lcol), ' ''
+fault frame-stamp-ignored view/display.cpp - 'drawnonce && pagestamp() == drawnstamp && sameinputs()' 'drawnonce && sameinputs()'
+fault frame-text-untouched gfx/draw.cpp - $'touchpage();\n    textprintf_ex' 'textprintf_ex'
+fault frame-held-untouched gfx/device.cpp - $'frames drawn meanwhile would have left it.\n    touchpage();' 'frames drawn meanwhile would have left it.'
+fault frame-notice-stays view/display.cpp - $'    if (noticeframes > 0)\n        noticeframes--;\n' ''
+fault frame-clear-untouched gfx/device.cpp - $'touchpage();\n    clear_bitmap(buffer);\n}' $'clear_bitmap(buffer);\n}'
+fault frame-colours-left view/display.cpp - $'        setcolor(WHITE);\n        setfillstyle(0, LIGHTRED);\n    } else {' '    } else {'
+fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz = leftcwiz;' ''
+fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
+fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
+fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'for (int k = 1; k < scale; k++)' 'for (int k = 2; k < scale; k++)'
+fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
+
 # ---- Kept games: the moves' log, the state's hash and records ---------------------
 fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''
 fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        std::uint32_t words' $'    {\n        std::uint32_t words'
@@ -364,6 +378,43 @@ fault option-games-alone run/options.cpp - 'if (games != 0)' 'if (games < 0)'
 fault option-pace-lost run/options.cpp - $'            pace = static_cast<int>(value);\n' ''
 fault headless-victory-waits run/run.cpp - $'    watcherquiet = 1;\n' ''
 fault headless-one-seed run/run.cpp - 'const unsigned dice = first + static_cast<unsigned>(g);' 'const unsigned dice = first;'
+
+# ---- Hints, with --hints -----------------------------------------------------------
+fault hints-keys-without-hints play/hints.cpp - 'if (hints != 1 || computerturn())' 'if (computerturn())'
+fault hints-not-hooked play/keys.cpp - '    key = hintkey(key);' ''
+fault hints-pad-up play/hints.cpp - 'case keycode::PAD8: return keycode::W;' 'case keycode::PAD8: return keycode::X;'
+fault hints-pad-diagonal play/hints.cpp - 'case keycode::PAD1: return keycode::Z;' 'case keycode::PAD1: return keycode::C;'
+fault hints-pad-walks play/hints.cpp - 'case keycode::PAD5: return keycode::S;' 'case keycode::PAD5: return keycode::D;'
+fault hints-home-axis play/hints.cpp - 'cury = wizy[turn];' 'cury = wizx[turn];'
+fault hints-help-key-acts play/hints.cpp - $'    getch();\n    swappages();' $'    swappages();'
+fault hints-help-mode play/hints.cpp - 'MODENAMES[cmode]);' 'MODENAMES[0]);'
+fault hints-fight-untold play/combat.cpp - '    tellfight();' ''
+fault hints-fight-wound-falls play/hints.cpp - 'const bool falls = blown == KILL;' 'const bool falls = blown != MISS;'
+fault hints-fight-wound-unhit play/hints.cpp - 'const bool hit = blown != MISS;' 'const bool hit = blown == KILL;'
+fault hints-fight-rolls-swapped play/hints.cpp - 'fightadd1, a, defender, defence, fightadd2, d' 'fightadd2, a, defender, defence, fightadd1, d'
+fault hints-fight-row-break play/hints.cpp - "!(text[len] == ' ' && text[len - 1] == ':')" "text[len] != ' '"
+fault hints-fight-frames play/hints.cpp - 'fightfor = HINTFRAMES;' 'fightfor = FALLFRAMES;'
+fault hints-fall-frames play/hints.cpp - 'fallfor = FALLFRAMES;' 'fallfor = HINTFRAMES;'
+fault hints-over-the-notice play/hints.cpp - 'const int fally = noticeframes != 0 ? FALLY - LINEH : FALLY;' 'const int fally = FALLY;'
+fault hints-drawn-from-unseen view/display.cpp - 'overlaynow = overlayfrom ? overlayfrom() : 0;' 'overlaynow = 0;'
+fault hints-fight-frames-unseen play/hints.cpp - '    fold(&fightfor, sizeof fightfor);' ''
+fault hints-fall-frames-unseen play/hints.cpp - '    fold(&fallfor, sizeof fallfor);' ''
+# Equivalent: the steps left in the hints' fold. A step that counts moves the
+# wizard, which the frame reads anyway.
+#   '    fold(&done, sizeof done);'
+fault hints-fall-who play/hints.cpp - '"%s was felled by %s", defender, attacker' '"%s was felled by %s", attacker, defender'
+fault hints-steps-left play/hints.cpp - 'const int steps = moves - done;' 'const int steps = moves - done + 1;'
+fault hints-one-step play/hints.cpp - 'steps == 1 ? "" : "s"' '"s"'
+fault hints-panel-colour play/hints.cpp - 'setfillstyle(0, col[turn]);' 'setfillstyle(0, LIGHTRED);'
+fault hints-status-name play/status.cpp - 'outtextxy(150, row1 / 2, wizname(crswiz));' 'outtextxy(150, row1 / 2, wizname(turn));'
+fault hints-usage-keys run/options.cpp window.readme.help 'if (k.hinted == hinted)' 'if (k.hinted == 0)'
+fault hints-man-keys dist/mankeys.cpp package.deb 'if (k.hinted != hinted)' 'if (k.hinted != 0)'
+
+# ---- The window that fits the screen ---------------------------------------------
+fault scale-height gfx/gfx.h - 'PAGEW * k > w || PAGEH * k > h' 'PAGEW * k > w'
+fault scale-fixed-unchecked run/fit.cpp window.options.scale_fits_the_screen 'if (winscale <= largest)' 'if (winscale <= MAXSCALE)'
+fault scale-no-work-area gfx/screen.cpp window.options.scale_fits_the_screen $'        w = static_cast<int>(area[at + 2]);\n        h = static_cast<int>(area[at + 3]);' ''
+fault icon-on-the-inner-window gfx/screen.cpp window.icon.net_wm_icon 'XChangeProperty(_xwin.display, _xwin.wm_window,' 'XChangeProperty(_xwin.display, _xwin.window,'
 
 # ---- Play across machines ---------------------------------------------------------
 fault net-message-length play/message.cpp - '|| size != LENGTHS[kind])' ')'

@@ -13,6 +13,9 @@ saves:
                         play scenarios play it under a frozen clock
   compass.png           where each direction key takes the cursor from the
                         board's centre square, in the opening view zoomed in
+  help-screen.png       the help screen of --hints (H)
+  fight-line.png        the lines of --hints after the first wizard's first
+                        kill, under the frozen clock
 """
 
 import os
@@ -24,6 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
 
 import harness  # noqa: E402
+import hints_test  # noqa: E402
 import play_test  # noqa: E402
 import rolls  # noqa: E402
 
@@ -53,6 +57,35 @@ def board_pictures(out):
         run.doCleanups()
 
 
+def hints_pictures(out):
+    run = unittest.TestCase()
+    try:
+        display = harness.VirtualDisplay().start()
+        run.addCleanup(display.stop)
+        game = hints_test.run("--hints", display=display, env=rolls.frozen_env()).start()
+        run.addCleanup(game.stop)
+        game.window(timeout=30)
+        play_test.await_picture(game, lambda s: play_test.turn_shown(s) == 0, "the first turn")
+        game.keys("h")
+        shot = play_test.await_picture(
+            game, lambda s: hints_test.help_shown(s, "Now: Rotate /  Scale", "W X zoom, A D turn the board"),
+            "the help screen")
+        shot.save_png(os.path.join(out, "help-screen.png"))
+        play_test.press(game, "Return")
+        play_test.press(game, "s")
+        keys = play_test.walk(harness.starts()[0], harness.starts()[1])
+        for key in keys[:-1]:
+            play_test.press(game, key)
+        game.keys(keys[-1])
+        # Past the death, while both lines show.
+        time.sleep(0.6)
+        game.shot().save_png(os.path.join(out, "fight-line.png"))
+        game.keys("Escape", pause=0)
+        game.finish(timeout=30)
+    finally:
+        run.doCleanups()
+
+
 def victory_picture(out):
     run = unittest.TestCase()
     try:
@@ -71,8 +104,10 @@ def victory_picture(out):
 ZOOM_PRESSES = 100
 COMPASS_KEYS = {"q": "c", "w": "x", "e": "z", "a": "d", "d": "a", "z": "e", "x": "w", "c": "q"}
 LABEL_FONT = "/usr/share/consolefonts/Lat15-TerminusBold18x10.psf.gz"
-SQUARE_TINT = harness.PALETTE[harness.COLOUR["LIGHTCYAN"]]
-LABEL_INK = harness.PALETTE[harness.COLOUR["BLACK"]]
+# Colour names: the build folder whose facts give their numbers is known only
+# once main() has run.
+SQUARE_TINT = "LIGHTCYAN"
+LABEL_INK = "BLACK"
 MARGIN = 12
 
 
@@ -134,10 +169,10 @@ def compass_picture(out):
         picture[i:i + 3] = bytes(rgb)
     for key, pixels in squares.items():
         for x, y in pixels:
-            paint(x, y, SQUARE_TINT)
+            paint(x, y, harness.PALETTE[harness.COLOUR[SQUARE_TINT]])
         lx, ly = centroid(pixels)
         for x, y in font.ink(key.upper(), round(lx - font.width / 2), round(ly - font.height / 2)):
-            paint(x, y, LABEL_INK)
+            paint(x, y, harness.PALETTE[harness.COLOUR[LABEL_INK]])
 
     every = set().union(centre, *squares.values())
     x0, y0 = min(x for x, _ in every) - MARGIN, min(y for _, y in every) - MARGIN
@@ -159,6 +194,7 @@ def main():
     board_pictures(out)
     victory_picture(out)
     compass_picture(out)
+    hints_pictures(out)
     for name in sorted(os.listdir(out)):
         print(os.path.join(out, name))
 

@@ -93,6 +93,9 @@ void resetview()
     nexscr = 0;
     notice[0] = '\0';
     noticeframes = 0;
+    overlay = nullptr;
+    overlayfrom = nullptr;
+    overlaynow = 0;
     std::fill(std::begin(psadangle), std::end(psadangle), 0.0f);
     std::fill(std::begin(points), std::end(points), 0.0f);
     std::fill(std::begin(t), std::end(t), 0.0f);
@@ -106,4 +109,5 @@ void resetview()
     std::fill(std::begin(placey), std::end(placey), 0);
     std::fill(std::begin(curs), std::end(curs), 0);
     crswiz = NOWIZ;
+    forgetframe();
 }

@@ -1,10 +1,91 @@
-// One frame of the play screen, drawn from scratch into the page and shown.
+// One frame of the play screen, drawn from scratch into the page and shown;
+// or, when nothing it is drawn from has changed, the page shown as it stands.
 
 #include "view/view.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
+
+// The caption that blinks while the action camera is on.
+constexpr const char* ACTIONCAM = "Action Cam";
+
+// One value a frame is drawn from.
+struct Input {
+    const void* at;
+    std::size_t size;
+};
+
+template <typename T>
+constexpr Input input(const T& value)
+{
+    return {&value, sizeof value};
+}
+
+// Every value the picture is drawn from, through every function it calls,
+// apart from those of the blink (actscr, actioncam), the page number the
+// one page ignores (nexscr) and what the frame writes before it reads it
+// (cwiz, cirx, ciry). Two frames alike in all of these draw the same picture.
+constexpr Input FRAMEINPUTS[] = {
+    input(bkcol), input(bcol), input(filled), input(intpoints), input(moving), input(col),
+    input(turn), input(curs), input(lcol), input(grid), input(gridx1), input(gridy1),
+    input(gridx2), input(gridy2), input(gridx3), input(gridy3), input(gridx4), input(gridy4),
+    input(players), input(order), input(gone), input(filledpeople), input(num), input(wiz),
+    input(ballz), input(zoom), input(polypoints), input(name1), input(name2), input(name3),
+    input(name4), input(name5), input(name6), input(name7), input(name8), input(cmode),
+    input(maxx), input(maxy), input(wizx), input(wizy), input(points), input(t),
+    input(three_d), input(notice), input(noticeframes), input(overlaynow),
+};
+
+constexpr std::size_t inputbytes()
+{
+    std::size_t n = 0;
+    for (const Input& in : FRAMEINPUTS)
+        n += in.size;
+    return n;
+}
+
+// The last picture drawn: its values, the page's stamp after the view last
+// drew on it, which blink phase it shows, and for each phase whether the
+// caption's place is kept.
+unsigned char drawnfrom[inputbytes()];
+bool drawnonce;
+unsigned long drawnstamp;
+int drawnphase;
+bool phasekept[TEXTAREAS];
+
+// What a full drawing leaves in the figures' scratch, for a frame that is
+// not drawn to leave the same.
+bool leftfigure;                 // whether a figure was drawn, and so cwiz written
+int leftcwiz;
+int leftcirx[std::size(cirx)], leftciry[std::size(ciry)];
+int leftballs;                   // entries of cirx and ciry written
+
+bool sameinputs()
+{
+    const unsigned char* at = drawnfrom;
+    for (const Input& in : FRAMEINPUTS) {
+        if (std::memcmp(at, in.at, in.size) != 0)
+            return false;
+        at += in.size;
+    }
+    return true;
+}
+
+void keepinputs()
+{
+    unsigned char* at = drawnfrom;
+    for (const Input& in : FRAMEINPUTS) {
+        std::memcpy(at, in.at, in.size);
+        at += in.size;
+    }
+}
+
+int blinkphase() { return actscr == 1 && actioncam == 1 ? 1 : 0; }
 
 void drawfigure(int w)
 {
@@ -38,11 +119,9 @@ const char* modecaption()
     }
 }
 
-} // namespace
-
-void display()
+// The whole picture, from scratch.
+void drawframe()
 {
-    setactivepage(nexscr);
     cleardevice();
     setcolor(WHITE);
     setbkcolor(bkcol);
@@ -67,11 +146,19 @@ void display()
         }
     }
 
+    leftfigure = false;
+    leftballs = 0;
     for (int k = 0; k < players; k++) {
         const int w = order[k];
-        if (gone[w] != 1)
+        if (gone[w] != 1) {
             drawfigure(w);
+            leftfigure = true;
+            leftballs = std::clamp(num[w], leftballs, static_cast<int>(std::size(cirx)));
+        }
     }
+    leftcwiz = cwiz;
+    std::copy(std::begin(cirx), std::end(cirx), std::begin(leftcirx));
+    std::copy(std::begin(ciry), std::end(ciry), std::begin(leftciry));
 
     setcolor(WHITE);
     setfillstyle(0, LIGHTRED);
@@ -90,14 +177,15 @@ void display()
 
     if (actscr == 1 && actioncam == 1) {
         setcolor(LIGHTRED);
-        outtextxy(maxx - 160, 1, "Action Cam");
+        outtextxy(maxx - 160, 1, ACTIONCAM);
     }
+
+    if (overlay)
+        overlay();
 
     if (noticeframes != 0) {
         setcolor(YELLOW);
         outtextxy(NOTICEX, NOTICEY, notice);
-        if (noticeframes > 0)
-            noticeframes--;
     }
 
     setcolor(WHITE);
@@ -105,9 +193,55 @@ void display()
     bgi_line(0, maxy, maxx, maxy);
     bgi_line(maxx, maxy, maxx, 0);
     bgi_line(maxx, 0, 0, 0);
+}
 
+// The page already holds the picture of these values, or, after a blink,
+// the picture of the other phase, whose caption's place is kept: put back,
+// it is this frame's picture. False when the whole picture must be drawn.
+bool pagestands(bool samepicture, int phase)
+{
+    return samepicture && (phase == drawnphase || (phasekept[phase] && puttextarea(phase)));
+}
+
+} // namespace
+
+void display()
+{
+    setactivepage(nexscr);
+    overlaynow = overlayfrom ? overlayfrom() : 0;
+    const int phase = blinkphase();
+    // Nothing else has drawn on the page since this view did, from the same values.
+    const bool samepicture = drawnonce && pagestamp() == drawnstamp && sameinputs();
+    if (pagestands(samepicture, phase)) {
+        // The figures' scratch and the colours as the drawing would have left them.
+        if (leftfigure)
+            cwiz = leftcwiz;
+        std::copy(leftcirx, leftcirx + leftballs, cirx);
+        std::copy(leftciry, leftciry + leftballs, ciry);
+        setcolor(WHITE);
+        setfillstyle(0, LIGHTRED);
+    } else {
+        if (!samepicture)
+            std::fill(std::begin(phasekept), std::end(phasekept), false);
+        keepinputs();
+        drawframe();
+        keeptextarea(phase, maxx - 160, 1, ACTIONCAM);
+        phasekept[phase] = true;
+        drawnonce = true;
+    }
+    // A frame shown counts down the notice, whether it was drawn or not.
+    if (noticeframes > 0)
+        noticeframes--;
+    drawnphase = phase;
+    drawnstamp = pagestamp();
     setvisualpage(nexscr);
     swappages();
+}
+
+void forgetframe()
+{
+    drawnonce = false;
+    std::fill(std::begin(phasekept), std::end(phasekept), false);
 }
 
 void swappages() { std::swap(actscr, nexscr); }

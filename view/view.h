@@ -4,6 +4,8 @@
 
 #include "game/game.h"
 
+#include <cstdint>
+
 // ---- The view and how the board is drawn -----------------------------------
 
 inline float zoom;               // view scale of board, heights and radii; 100 in play
@@ -27,6 +29,9 @@ inline int noticeframes;         // frames the notice still shows; NOTICEHELD un
 constexpr int NOTICEHELD = -1;
 constexpr int NOTICEFRAMES = 200; // four seconds at 50 frames a second
 constexpr int NOTICEX = 5, NOTICEY = 299; // where the notice is drawn, above the mode caption
+inline void (*overlay)();        // drawn over every frame before its border, when set: the hints
+inline std::uint64_t (*overlayfrom)(); // what the overlay draws from, folded, when set
+inline std::uint64_t overlaynow; // overlayfrom's value for this frame: one that differs is drawn
 
 // ---- Projection cache, recomputed by newang when the view changes ----------
 
@@ -57,5 +62,6 @@ void zbufs();                    // the wizards far to near into order, ties to 
 void cursor();                   // the cursor square's corners into curs
 void point_workout();            // zbufs, then cursor
 void wiz3d();                    // balls of figure cwiz into cirx, ciry
-void display();                  // one frame drawn and shown
+void display();                  // one frame drawn and shown; not drawn when nothing it shows changed
+void forgetframe();              // the next frame is drawn whatever the last one was
 void swappages();                // actscr and nexscr exchanged, after a page is shown

@@ -59,15 +59,23 @@ void floorframe(benchmark::State& state)
     }
 }
 
-void frame(benchmark::State& state, bool busy)
+// A frame like the last is not drawn; one turned by a degree from it is.
+void frame(benchmark::State& state, bool busy, bool turning)
 {
-    const int oldgrid = grid, oldcam = actioncam;
+    const int oldgrid = grid, oldcam = actioncam, oldangle = angle;
     if (busy)
         grid = actioncam = 1;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (turning) {
+            angle = angle == oldangle ? oldangle + 1 : oldangle;
+            newang();
+        }
         display();
+    }
     grid = oldgrid;
     actioncam = oldcam;
+    angle = oldangle;
+    newang();
 }
 
 // Headless no ticks are counted, so TimingVar stays 0 and every show asks for the
@@ -100,9 +108,13 @@ struct Entry {
 
 const Entry ENTRIES[] = {
     {FLOOR, "cleardevice() + a 640x480-byte memcpy", floorframe},
-    {"display/play", "display(), the frame as play starts", [](benchmark::State& s) { frame(s, false); }},
-    {"display/grid+cam", "display() with the grid on and the blinking Action Cam caption",
-     [](benchmark::State& s) { frame(s, true); }},
+    {"display/play", "display(), the frame as play starts, like the last", [](benchmark::State& s) { frame(s, false, false); }},
+    {"display/grid+cam", "display() with the grid on and the blinking Action Cam caption, like the last",
+     [](benchmark::State& s) { frame(s, true, false); }},
+    {"display/turning", "newang() + display(), the board turned a degree each frame",
+     [](benchmark::State& s) { frame(s, false, true); }},
+    {"display/turning+grid+cam", "newang() + display() with the grid and the caption, turning",
+     [](benchmark::State& s) { frame(s, true, true); }},
     {"setvisualpage", "setvisualpage() alone: headless, the pacing rest(20) without a timer", show},
     {"update+point_workout", "update() + point_workout(), once a frame", perframe},
     {"newang", "newang(), once a view change", viewchanged},

@@ -21,7 +21,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-from harness import ESC_LINE, PALETTE, Game, VirtualDisplay, build_dir, main
+from harness import ESC_LINE, PALETTE, Game, VirtualDisplay, build_dir, facts, main
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 APP_ID = "io.github.wizboard"
 PREFIX = "/usr"
@@ -43,7 +45,7 @@ INSTALLED_FILES = {
 
 # Where each outside tool comes from, for the message when one is missing.
 TOOL_PACKAGES = {
-    "cpack": "cmake", "dpkg-deb": "dpkg", "apt-get": "apt", "lintian": "lintian",
+    "cpack": "cmake", "dpkg-deb": "dpkg", "apt-get": "apt", "apt": "apt", "lintian": "lintian",
     "dpkg-shlibdeps": "dpkg-dev", "file": "file", "desktop-file-validate": "desktop-file-utils",
     "appstreamcli": "appstream", "man": "man-db", "groff": "groff-base",
 }
@@ -219,9 +221,20 @@ class Package(unittest.TestCase):
             self.assertNotIn("E:", checked.stdout + checked.stderr)
         self.assertEqual(run("desktop-file-validate", desktop).stdout, "")
 
+        groups = {}
         with open(desktop) as f:
-            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("["):
+                    group = groups.setdefault(line.strip("[]"), {})
+                elif "=" in line:
+                    group.update([line.split("=", 1)])
+        entry = groups["Desktop Entry"]
+        # The menu entry is the plain game; hints are its one action.
         self.assertEqual(entry["Exec"], "wizboard")
+        self.assertEqual(entry["Actions"], "hints;")
+        self.assertEqual(groups["Desktop Action hints"],
+                         {"Name": "Play with hints", "Exec": "wizboard --hints"})
         self.assertTrue(os.path.exists(unpacked(os.path.join("games", entry["Exec"]))))
         self.assertTrue(os.path.exists(unpacked("share/icons/hicolor/32x32/apps/%s.png" % entry["Icon"])))
         component = ElementTree.parse(metainfo).getroot()
@@ -248,8 +261,13 @@ class Package(unittest.TestCase):
         text = " ".join(shown.split())
         for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "RULES", "FILES", "EXIT STATUS"):
             self.assertIn("\n" + heading + "\n", shown)
-        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "-h, --help", "-V, --version"):
+        for option in ("--players N", "--computer LIST", "--seed N", "--scale K", "--scale max", "--hints",
+                       "-h, --help", "-V, --version"):
             self.assertIn(option, text)
+        # Every key of the game's table, with its action, under KEYS.
+        keys = " ".join(shown.partition("\nKEYS\n")[2].partition("\nRULES\n")[0].split())
+        for use in facts()["key_uses"]:
+            self.assertIn(use["keys"] + " " + use["action"], keys)
         # It names the data folder of the prefix the game was built for.
         self.assertIn(PREFIX + "/share/games/wizboard", text)
 
@@ -263,6 +281,22 @@ class Package(unittest.TestCase):
         with gzip.open(page, "wb") as f:
             f.write(source)
         self.assertIn(folder, self.render(page).split())
+
+    def test_readme_install_lines_name_this_package_and_resolve(self):
+        # The README's lines, both forms, name the package cpack makes; the
+        # root form, run as written in a scratch folder holding that file
+        # where the README has it, resolves (simulated: nothing installs).
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            lines = [line.split("#")[0].split() for line in f if line.startswith("    ")]
+        named = "./build/" + os.path.basename(_deb["deb"])
+        self.assertIn(["sudo", "apt", "install", named], lines)
+        self.assertIn(["apt", "install", named], lines)
+        scratch = os.path.join(_deb["work"], "readme")
+        os.makedirs(os.path.join(scratch, "build"))
+        os.link(_deb["deb"], os.path.join(scratch, named))
+        resolved = run("apt", "install", "--simulate", named, cwd=scratch)
+        self.assertEqual(resolved.returncode, 0, resolved.stdout + resolved.stderr)
+        self.assertIn("Inst wizboard", resolved.stdout)
 
     def test_game_starts_from_root_without_a_launcher(self):
         before = sorted(os.listdir("/"))

@@ -65,6 +65,7 @@ class Refused(unittest.TestCase):
         (["--seed", "4", "--check", "game.wzr"], "--check takes the players, the computer wizards"),
         (["--resume", "game.wzr", "--computer", "all"], "--computer cannot be given with it"),
         (["--check", "game.wzr", "--scale", "2"], "--check opens no window: --scale cannot be given with it"),
+        (["--hints", "--check", "game.wzr"], "--check opens no window: --hints cannot be given with it"),
         (["--record", "a.wzr", "--replay", "b.wzr"], "--record and --replay do not go together"),
         (["--record"], "--record wants a value"),
         (["--re", "x"], "'--re' is short for more than one option"),

@@ -47,7 +47,8 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 WEIGHTS = {"Q": 2, "W": 2, "E": 2, "A": 2, "D": 2, "Z": 2, "X": 2, "C": 2, "S": 4, "TAB": 3}
 ENDING_KEY = "ESC"
 # xdotool's names of the map's keys that are not a letter or a function key.
-XDOTOOL_NAMES = {"TAB": "Tab", "BACKSPACE": "BackSpace", "ESC": "Escape"}
+XDOTOOL_NAMES = {"TAB": "Tab", "BACKSPACE": "BackSpace", "ESC": "Escape", "HOME": "Home",
+                 **{"PAD%d" % n: "KP_%d" % n for n in range(1, 10)}}
 COMPASS = "qweadzxc"
 # Random single keys seldom make a walk long enough to meet anyone: after a
 # walk the cursor is off the next wizard's square, S must come after Tab and
@@ -116,7 +117,7 @@ class Typist:
 class Run:
     """One game of wizsoak, from its start to its checked end."""
 
-    def __init__(self, binary, build, xname, work):
+    def __init__(self, binary, build, xname, work, options=()):
         self.xname = xname
         env = dict(os.environ, DISPLAY=xname)
         env.pop("XAUTHORITY", None)
@@ -127,7 +128,7 @@ class Run:
         env.setdefault("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1")
         self.out = open(os.path.join(work, "stdout"), "w+")
         self.err = open(os.path.join(work, "stderr"), "w+")
-        self.proc = subprocess.Popen([binary], cwd=build, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([binary, *options], cwd=build, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err, start_new_session=True)
         self.window = None
 
@@ -235,7 +236,10 @@ def soak(binary, build, seconds, rng):
                 for bursts, until in phases(rng, seconds):
                     while time.monotonic() < until:
                         if run is None:
-                            run = Run(binary, build, xd.name, work)
+                            # Half the games with hints, whose keys and lines
+                            # must keep every invariant too.
+                            hinted = ["--hints"] if rng.random() < 0.5 else []
+                            run = Run(binary, build, xd.name, work, hinted)
                             tally["games"] += 1
                             typist.new_game()
                             run.await_window()

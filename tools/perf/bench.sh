@@ -18,7 +18,8 @@ build="$(realpath -m "${1:-$root/build}")"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizdata
+# perf.py reads the palette's colours for its screenshots from facts.json.
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizdata wizfactsjson
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"

@@ -1,22 +1,34 @@
 #!/usr/bin/env python3
 """What the game costs while it runs in a real window, measured from outside.
 
-    tools/perf/perf.py [--build DIR] [--idle SECONDS] [--keys N] [--no-strace]
+    tools/perf/perf.py [--build DIR] [--reference DIR] [--idle SECONDS] [--play SECONDS]
+                       [--keys N] [--starts N] [--no-strace]
 
 Runs the built game on a private Xvfb (tests/harness/harness.py) and, beside
-it on a second one, the bare loop (tools/perf/bareloop.cpp, the build's
-`bareloop` target: Allegro copying a whole page to its window every 20 ms
-under its own timer). Prints:
+it over the same seconds, two yardsticks of tools/perf/bareloop.cpp (the
+build's `bareloop` target): the bare loop on a second Xvfb (Allegro copying a
+whole page to its window every 20 ms under its own timer) and the pacing floor
+(a process that wakes on a 20 ms deadline and does nothing else). With
+--reference, an earlier build of the game runs beside them on a third Xvfb,
+idle and in play, so that "before" and "after" come from the same seconds.
+Prints:
 
 - start-up: when the window is mapped, when the first frame is on screen and
   when play is ready (the opening animation over), each measured from the
   moment the process is started;
 - idle play, the game and the bare loop over the same seconds: per thread and
-  in all, the CPU (utime + stime in /proc/PID/task/*/stat) and the wake-ups
-  (voluntary + nonvoluntary context switches in /proc/PID/task/*/status), and
-  the X server's CPU. Allegro's background thread reads the X events, sends
-  the window what was drawn and feeds the sound; the bare loop's timer thread
-  runs its rest();
+  in all, the CPU (the run time in /proc/PID/task/*/schedstat, in ns) and the
+  wake-ups (voluntary + nonvoluntary context switches in
+  /proc/PID/task/*/status), the X server's CPU and the bytes the game writes
+  to it (wchar in /proc/PID/io). Allegro's background thread reads the X
+  events, sends the window what was drawn and feeds the sound; the bare
+  loop's timer thread runs its rest();
+- play: the board turned by a key every other frame, then the action
+  camera's blinking caption, at --scale 1 and 2: the game thread's time per
+  frame above the pacing floor, against the bare loop's page copy, and the
+  image requests per changed frame (DAMAGE events on the root window, one a
+  request, those within a few ms one frame);
+- the first frame of --starts fresh starts, each on a display of its own;
 - key latency: from a key event put into the X server (XTEST) to the first
   change of the screen that answers it (DAMAGE on the root window), for keys
   that toggle the grid, sent at random moments after the idle measurement;
@@ -25,7 +37,7 @@ under its own timer). Prints:
   rest, so its voluntary context switches count the frames; and a second run
   under strace logs those rests, how long each asked for, and the frames the
   game thread sends to the X server;
-- the goals of the game's idle cost, each with its figure.
+- the goals of the game's cost, each with its figure.
 
 Python 3 standard library; the outside tools are those of the harness, strace
 for the rests and libXtst/libXdamage for the key latency (each left out, with
@@ -68,11 +80,19 @@ FRAME_MS = 20
 GAME_THREADS = ("the game thread", "Allegro's background thread")
 BARE_THREADS = ("the loop's thread", "Allegro's background thread", "Allegro's timer thread")
 
-# What the game's idle cost should come to, beside the bare loop.
-GOAL_CPU_SHARE = 0.5
-GOAL_WAKEUPS = 300
-GOAL_FPS, GOAL_FPS_SPREAD = 50, 0.02
+# What the game's cost should come to, beside the bare loop, the pacing floor
+# and, for what the X server does, the earlier build of --reference.
+GOAL_CPU_SHARE = 0.15            # idle, whole process, of the bare loop's
+GOAL_WAKEUPS = 140               # idle, a second, all threads
+GOAL_SERVER_SHARE = 0.05         # X server CPU and bytes, idle, of the reference's
+GOAL_FPS, GOAL_FPS_SPREAD = 49.5, 0.02  # the pacing rule's pace here; the reference's when given
+GOAL_PLAY_COPIES = 1.0           # game thread a changed frame, above the floor, in bare-loop page copies
+GOAL_BLINK_SHARE = 1.2           # whole process with the blinking caption, of idle
+GOAL_FIRST_MS = 50               # median of the starts
 GOAL_LATENCY_FRAMES = 2
+SCALE = 2                        # the bigger window measured in play
+KEY_EVERY = 0.04                 # a turning key every other frame
+BURST_GAP = 0.005                # image requests closer than this belong to one frame
 
 
 def board_point(u, v):
@@ -101,8 +121,35 @@ def stat_fields(stat_path):
 
 
 def cpu_seconds(stat_path):
-    fields = stat_fields(stat_path)
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime, stime
+    """Run time of a task or process: schedstat's nanoseconds when the kernel
+    keeps them (a clock tick is 10 ms, too coarse for a thread that runs
+    a few µs a frame), else utime + stime."""
+    try:
+        with open(stat_path[:-len("stat")] + "schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        fields = stat_fields(stat_path)
+        return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime, stime
+
+
+def process_cpu(pid):
+    """Run time of all of a process's threads."""
+    total = 0.0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            total += cpu_seconds("/proc/%d/task/%s/stat" % (pid, tid))
+        except OSError:
+            pass
+    return total
+
+
+def written(pid):
+    """Bytes the process has written through write and its kin: to a game,
+    its X connection."""
+    try:
+        return int(status_fields("/proc/%d/io" % pid)["wchar"])
+    except (OSError, KeyError, ValueError):
+        return 0
 
 
 def status_fields(path):
@@ -205,6 +252,7 @@ class KeyProbe:
     DAMAGE_NOTIFY = 0                # event number within the extension
     REPORT_RAW_RECTANGLES = 0        # one event for every drawing
     XEVENT_SIZE = 192                # sizeof(XEvent) on 64-bit Xlib
+    DAMAGE_TIME = 56                 # offset of XDamageNotifyEvent's timestamp (ms), 64-bit
 
     @staticmethod
     def missing():
@@ -257,6 +305,40 @@ class KeyProbe:
                 return False
             select.select([self.fd], [], [], left)
 
+    def tap(self, key):
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XFlush(self.dpy)
+
+    def requests(self, seconds, key=None, every=KEY_EVERY):
+        """(image requests, frames that sent any) over `seconds`, with `key`
+        typed every `every` seconds if given: one damage event a request,
+        and those whose server times lie within BURST_GAP of each other one
+        frame."""
+        now = time.monotonic()
+        end, next_key = now + seconds, now
+        events, frames, last = 0, 0, None
+        while now < end:
+            if key and now >= next_key:
+                self.tap(key)
+                next_key += every
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, self.event)
+                if ctypes.c_int.from_buffer(self.event).value != self.damage_event:
+                    continue
+                stamp = ctypes.c_ulong.from_buffer(self.event, self.DAMAGE_TIME).value / 1000
+                events += 1
+                if last is None or stamp - last > BURST_GAP:
+                    frames += 1
+                last = stamp
+            now = time.monotonic()
+            wait = min(end, next_key if key else end) - now
+            if wait > 0:
+                select.select([self.fd], [], [], wait)
+            now = time.monotonic()
+        return events, frames
+
     def quiet(self, seconds):
         """Read events until the screen has not changed for `seconds`."""
         while self._damage_until(time.monotonic() + seconds):
@@ -295,45 +377,173 @@ def key_latencies(display, count):
         probe.close()
 
 
-def window_run(build, idle, keys):
-    """Start-up, idle CPU and wake-ups beside the bare loop, key latency and
-    memory of one untraced run."""
+class Yardsticks:
+    """The bare loop on its own Xvfb and the pacing floor, and with
+    --reference the earlier build on a third Xvfb, running while the game's
+    phases are measured."""
+
+    def __init__(self, build, reference):
+        self.build, self.reference = build, reference
+        self.displays, self.runs = [], {}
+
+    def __enter__(self):
+        bare_xd = VirtualDisplay().start()
+        self.displays.append(bare_xd)
+        self.runs["bare"] = (Game(self.build, display=bare_xd, command=[os.path.join(self.build, BARE_LOOP)]).start(),
+                             bare_xd)
+        self.runs["pacing"] = (Game(self.build, command=[os.path.join(self.build, BARE_LOOP), "--pacing"]).start(),
+                               None)
+        if self.reference:
+            ref_xd = VirtualDisplay().start()
+            self.displays.append(ref_xd)
+            ref = Game(self.reference, display=ref_xd).start()
+            self.runs["reference"] = (ref, ref_xd)
+        return self
+
+    def __exit__(self, *exc):
+        for game, _ in self.runs.values():
+            game.stop()
+        for xd in self.displays:
+            xd.stop()
+
+    def check(self):
+        for name, (game, _) in self.runs.items():
+            if not game.running():
+                raise RuntimeError("the %s ended: %r" % (name, game.finish()))
+
+
+def sample(runs):
+    """{name: (threads, X server CPU, bytes written)} of each (game, display)
+    run, and the time."""
+    taken = {}
+    for name, (game, xd) in runs.items():
+        pid = game.proc.pid
+        taken[name] = (thread_sample(pid), process_cpu(xd.proc.pid) if xd else 0.0, written(pid))
+    return taken, time.monotonic()
+
+
+def rates(before, after):
+    """{name: {"threads": thread_rates, "cpu", "wakes", "server", "bytes"}} a second."""
+    (b, t0), (a, t1) = before, after
+    span = t1 - t0
+    found = {"span": span}
+    for name in a:
+        threads = thread_rates(b[name][0], a[name][0], span)
+        found[name] = {"threads": threads, "cpu": sum(t[1] for t in threads), "wakes": sum(t[2] for t in threads),
+                       "server": (a[name][1] - b[name][1]) / span, "bytes": (a[name][2] - b[name][2]) / span}
+    return found
+
+
+def settle_game(game, clock=None):
+    """The start-up's moments when a clock is given, then the settled picture."""
+    seen = watch_startup(game, clock or Clock())
+    game.settled()
+    time.sleep(1)
+    return seen
+
+
+def play_phases(game, xd, others, play):
+    """The game thread and the whole game while a key turns the board, then
+    with the action camera's caption blinking: rates, requests and frames."""
+    probe = KeyProbe(xd.name)
+    runs = dict(others, game=(game, xd))
+    try:
+        probe.quiet(0.2)
+        before = sample(runs)
+        requests, frames = probe.requests(play, key="a")
+        turning = rates(before, sample(runs))
+        turning.update(requests=requests, frames=frames)
+        probe.tap("F1")
+        probe.requests(2.0)
+        before = sample(runs)
+        requests, frames = probe.requests(play)
+        blinking = rates(before, sample(runs))
+        blinking.update(requests=requests, frames=frames)
+        return turning, blinking
+    finally:
+        probe.close()
+
+
+def first_frames(build, count):
+    """Ms from start to the first frame on screen (the later bound) of
+    `count` starts, each on a fresh display."""
+    found = []
+    for _ in range(count):
+        with VirtualDisplay() as xd:
+            game = Game(build, display=xd)
+            try:
+                clock = Clock()
+                game.start()
+                game.wid = None
+                while not game.wid:
+                    if not game.running():
+                        raise RuntimeError("the game ended during start-up: %r" % (game.finish(),))
+                    game.wid = find_window(xd.name)
+                origin = game.origin()
+                while True:
+                    taken = clock.ms()
+                    if first_frame(Shot.grab(xd.name, origin)):
+                        found.append(taken)
+                        break
+                    if taken > 30000:
+                        raise TimeoutError("no first frame in 30 s")
+            finally:
+                game.stop()
+    return found
+
+
+def window_run(build, reference, idle, play, keys, starts):
+    """Start-up, idle and play beside the yardsticks, key latency, memory,
+    the bigger window and the first frames of fresh starts."""
     report = {}
-    with VirtualDisplay() as xd, VirtualDisplay() as bare_xd:
-        bare = Game(build, display=bare_xd, command=[os.path.join(build, BARE_LOOP)])
+    with Yardsticks(build, reference) as sticks, VirtualDisplay() as xd:
         game = Game(build, display=xd)
         try:
-            bare.start()
             clock = Clock()
             game.start()
             pid = game.proc.pid
-            report.update(watch_startup(game, clock))
-            game.settled()
-            time.sleep(1)
-            if not bare.running():
-                raise RuntimeError("the bare loop ended: %r" % (bare.finish(),))
-
-            def sample():
-                return (thread_sample(pid), thread_sample(bare.proc.pid),
-                        cpu_seconds("/proc/%d/stat" % xd.proc.pid), time.monotonic())
-            game0, bare0, server0, wall0 = sample()
+            report.update(settle_game(game, clock))
+            if reference:
+                ref, _ = sticks.runs["reference"]
+                settle_game(ref)
+            sticks.check()
+            runs = dict(sticks.runs, game=(game, xd))
+            before = sample(runs)
             time.sleep(idle)
-            game1, bare1, server1, wall1 = sample()
+            report["idle"] = rates(before, sample(runs))
 
             if keys and not KeyProbe.missing():
                 report["latencies"] = key_latencies(xd.name, keys)
+                if reference:
+                    report["ref_latencies"] = key_latencies(sticks.runs["reference"][1].name, keys)
             memory = status_fields("/proc/%d/status" % pid)
+            if play and not KeyProbe.missing():
+                others = {k: v for k, v in sticks.runs.items() if k != "reference"}
+                report["turning"], report["blinking"] = play_phases(game, xd, others, play)
+                if reference:
+                    ref, ref_xd = sticks.runs["reference"]
+                    report["ref_turning"], report["ref_blinking"] = play_phases(ref, ref_xd, others, play)
             game.keys("Escape")
             result = game.finish(timeout=15)
         finally:
             game.stop()
-            bare.stop()
 
-    span = wall1 - wall0
-    report["span"] = span
-    report["server"] = (server1 - server0) / span
-    report["threads"] = thread_rates(game0, game1, span)
-    report["bare"] = thread_rates(bare0, bare1, span)
+        if play and not KeyProbe.missing():
+            with VirtualDisplay(width=640 * SCALE + 40, height=480 * SCALE + 40) as big:
+                scaled = Game(build, display=big, command=[os.path.join(build, BINARY), "--scale", str(SCALE)])
+                try:
+                    scaled.start()
+                    # The start-up's screenshots look for the picture at scale 1.
+                    scaled.window()
+                    time.sleep(1)
+                    scaled.settled()
+                    others = {k: v for k, v in sticks.runs.items() if k != "reference"}
+                    report["scaled"], _ = play_phases(scaled, big, others, play)
+                finally:
+                    scaled.stop()
+        if starts:
+            report["starts"] = first_frames(build, starts)
+
     for key in ("VmHWM", "VmRSS", "RssAnon", "RssFile", "RssShmem"):
         report[key] = memory.get(key, "?").strip()
     report["exit"] = result
@@ -462,23 +672,43 @@ def percentile(values, share):
     return values[min(len(values) - 1, int(share * len(values)))]
 
 
+def latency_line(latencies):
+    seen = sorted(ms for ms in latencies if ms is not None)
+    if not seen:
+        return "no press changed the screen", float("inf"), float("inf")
+    worst = seen[-1] if len(seen) == len(latencies) else float("inf")
+    line = "min %.1f, median %.1f, 90 %% %.1f, max %.1f: at most %.2f frames of %d ms" % (
+        seen[0], percentile(seen, 0.5), percentile(seen, 0.9), seen[-1], seen[-1] / FRAME_MS, FRAME_MS)
+    if len(seen) < len(latencies):
+        line += "; %d presses changed nothing within a second" % (len(latencies) - len(seen))
+    return line, percentile(seen, 0.5), worst
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="build folder with the game, the bare loop, font.dat and wizard.dat (default: build/)")
+    parser.add_argument("--reference", help="build folder of an earlier game, run idle beside it")
     parser.add_argument("--idle", type=float, default=10, help="seconds of idle play measured (default 10)")
+    parser.add_argument("--play", type=float, default=5,
+                        help="seconds of turning and of the blinking caption, each (default 5; 0 leaves them out)")
     parser.add_argument("--keys", type=int, default=40, help="key presses timed for the latency (default 40)")
+    parser.add_argument("--starts", type=int, default=10, help="fresh starts timed to the first frame (default 10)")
     parser.add_argument("--no-strace", action="store_true", help="leave out the traced run")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    for program in (BINARY, BARE_LOOP):
-        if not os.path.exists(os.path.join(build, program)):
+    reference = os.path.abspath(args.reference) if args.reference else None
+    for folder, program in ((build, BINARY), (build, BARE_LOOP), (reference, BINARY)):
+        if folder and not os.path.exists(os.path.join(folder, program)):
             sys.exit("perf.py: no %s in %s; build it first (cmake --build %s --target %s)"
-                     % (program, build, build, program))
+                     % (program, folder, folder, program))
     use_build(build)
 
-    print("wizboard in a real window: Xvfb 800x600x24, %s (%s build)" % (build, build_type(build)))
-    w = window_run(build, args.idle, args.keys)
+    with open("/proc/loadavg") as f:
+        load = " ".join(f.read().split()[:3])
+    print("wizboard in a real window: Xvfb 800x600x24, %s (%s build)%s; load average %s on %d cores"
+          % (build, build_type(build), ", beside %s" % reference if reference else "", load, os.cpu_count()))
+    w = window_run(build, reference, args.idle, args.play, args.keys, args.starts)
     goals = []
     print("\nStart-up, ms after the process was started")
     print("  window mapped        %s   xdotool search finds the window" % between(w["mapped"]))
@@ -487,43 +717,119 @@ def main():
     print("  play ready           %s   a screenshot shows the cursor square, which the opening"
           " animation hides" % between(w["ready"]))
 
-    print("\nIdle play, %.1f s of the main loop redrawing the settled picture, and the bare loop"
-          " over the same seconds" % w["span"])
+    idle = w["idle"]
+    game, bare, floor = idle["game"], idle["bare"], idle["pacing"]
+    print("\nIdle play, %.1f s of the main loop showing the settled picture, beside the yardsticks"
+          " over the same seconds" % idle["span"])
     print("  %-40s %8s  %6s" % ("", "CPU", "wake-ups a second"))
-    game_cpu, game_wakes = print_threads("the game", w["threads"], GAME_THREADS)
-    bare_cpu, bare_wakes = print_threads("the bare loop", w["bare"], BARE_THREADS)
-    print("  the game beside the bare loop: %.2f of its CPU, %.2f of its wake-ups"
-          % (game_cpu / bare_cpu, game_wakes / bare_wakes))
-    print("  X server CPU for the game: %.2f %%" % (100 * w["server"]))
-    # Idle, the game thread sleeps once a frame, in its pacing rest, and
-    # nowhere else: the picture stays the same, so nothing is sent to X.
-    fps = w["threads"][0][3]
+    print_threads("the game", game["threads"], GAME_THREADS)
+    print_threads("the bare loop", bare["threads"], BARE_THREADS)
+    print_threads("the pacing floor", floor["threads"], ("its one thread",))
+    if reference:
+        print_threads("the earlier build (--reference)", idle["reference"]["threads"], GAME_THREADS)
+    fps = game["threads"][0][3]
+    floor_frame = floor["cpu"] / (1000 / FRAME_MS)
+    game_frame = game["threads"][0][1] / fps if fps else float("inf")
+    copy = bare["threads"][0][1] / (1000 / FRAME_MS) - floor_frame
+    print("  the game beside the bare loop: %.3f of its CPU, %.2f of its wake-ups"
+          % (game["cpu"] / bare["cpu"], game["wakes"] / bare["wakes"]))
+    print("  the game thread: %.1f µs a frame above the pacing floor's %.1f; the bare loop's page copy"
+          " %.1f µs above it" % (1e6 * (game_frame - floor_frame), 1e6 * floor_frame, 1e6 * copy))
+    print("  X server for the game: %.3f %% CPU, %.0f bytes a second written to it" % (100 * game["server"], game["bytes"]))
+    if reference:
+        ref = idle["reference"]
+        print("  X server for the earlier build: %.3f %% CPU, %.0f bytes a second; the earlier build"
+              " %.3f of the bare loop's CPU" % (100 * ref["server"], ref["bytes"], ref["cpu"] / bare["cpu"]))
     print("  frames a second: %.1f, the game thread's sleeps, one pacing rest a frame" % fps)
-    goals.append(("whole-process CPU at most %.2f of the bare loop's" % GOAL_CPU_SHARE,
-                  "%.2f" % (game_cpu / bare_cpu), game_cpu <= GOAL_CPU_SHARE * bare_cpu))
-    goals.append(("wake-ups at most %d a second, all threads" % GOAL_WAKEUPS,
-                  "%.0f" % game_wakes, game_wakes <= GOAL_WAKEUPS))
-    goals.append(("%d frames a second within %.0f %%" % (GOAL_FPS, 100 * GOAL_FPS_SPREAD),
-                  "%.1f" % fps, abs(fps - GOAL_FPS) <= GOAL_FPS_SPREAD * GOAL_FPS))
-
-    latencies = w.get("latencies")
-    missing = KeyProbe.missing()
-    if not args.keys:
-        pass
-    elif latencies is None:
-        print("\nKey latency left out: %s" % missing)
+    goals.append(("idle: whole-process CPU at most %.2f of the bare loop's" % GOAL_CPU_SHARE,
+                  "%.3f" % (game["cpu"] / bare["cpu"]), game["cpu"] <= GOAL_CPU_SHARE * bare["cpu"]))
+    goals.append(("idle: wake-ups at most %d a second, all threads" % GOAL_WAKEUPS,
+                  "%.0f" % game["wakes"], game["wakes"] <= GOAL_WAKEUPS))
+    if reference:
+        ref = idle["reference"]
+        for what, key in (("CPU", "server"), ("bytes", "bytes")):
+            share = game[key] / ref[key] if ref[key] else 0.0
+            goals.append(("idle: X server %s at most %.0f %% of the earlier build's" % (what, 100 * GOAL_SERVER_SHARE),
+                          "%.1f %%" % (100 * share), share <= GOAL_SERVER_SHARE))
+        pace = idle["reference"]["threads"][0][3]
     else:
-        seen = sorted(ms for ms in latencies if ms is not None)
+        goals.append(("idle: X server CPU and bytes, of the earlier build's", "no --reference", False))
+        pace = GOAL_FPS
+    goals.append(("idle: frames a second within %.0f %% of %.1f%s" % (100 * GOAL_FPS_SPREAD, pace,
+                                                                    ", the earlier build's" if reference else ""),
+                  "%.1f" % fps, abs(fps - pace) <= GOAL_FPS_SPREAD * pace))
+
+    def changed_frame(phase, idle_game=game):
+        """The game thread's µs for a frame that changed, above the floor:
+        what the changed frames cost beyond idle ones, and an idle one's."""
+        idle_thread = idle_game["threads"][0]
+        extra = phase["game"]["threads"][0][1] - idle_thread[1]
+        changed = phase["frames"] / phase["span"]
+        idle_frame = idle_thread[1] / idle_thread[3] if idle_thread[3] else 0.0
+        return (extra / changed if changed else float("inf")) + idle_frame - floor_frame, changed
+
+    if "turning" in w:
+        turning, blinking = w["turning"], w["blinking"]
+        per_frame, changed = changed_frame(turning)
+        print("\nPlay, %.1f s turning the board by a key every other frame" % turning["span"])
+        print("  frames that changed: %.1f a second; %.2f image requests each" % (
+            changed, turning["requests"] / max(turning["frames"], 1)))
+        print("  the game thread: %.1f µs a changed frame above the floor, %.2f of the bare loop's page copy;"
+              " whole game %.2f %% CPU" % (1e6 * per_frame, per_frame / copy, 100 * turning["game"]["cpu"]))
+        print_threads("    the game, turning", turning["game"]["threads"], GAME_THREADS)
+        goals.append(("play: a changed frame at most %.1f page copy of the bare loop" % GOAL_PLAY_COPIES,
+                      "%.2f" % (per_frame / copy), per_frame <= GOAL_PLAY_COPIES * copy))
+        share = blinking["game"]["cpu"] / game["cpu"]
+        print("  the action camera's blinking caption, %.1f s: whole game %.2f %% CPU, %.2f of idle;"
+              " %.1f frames a second sent, %.2f requests each" % (
+                  blinking["span"], 100 * blinking["game"]["cpu"], share,
+                  blinking["frames"] / blinking["span"], blinking["requests"] / max(blinking["frames"], 1)))
+        print_threads("    the game, blinking", blinking["game"]["threads"], GAME_THREADS)
+        if "ref_turning" in w:
+            ref_frame, _ = changed_frame(w["ref_turning"], idle["reference"])
+            ref_blink = w["ref_blinking"]["game"]["cpu"] / idle["reference"]["cpu"]
+            print("  the earlier build: a changed frame %.1f µs above the floor, %.2f of the page copy;"
+                  " the blinking caption %.2f of its idle, %.1f frames a second sent, %.2f requests each; the"
+                  " blinking caption now %.2f of the earlier build's idle" % (
+                      1e6 * ref_frame, ref_frame / copy, ref_blink,
+                      w["ref_blinking"]["frames"] / w["ref_blinking"]["span"],
+                      w["ref_blinking"]["requests"] / max(w["ref_blinking"]["frames"], 1),
+                      blinking["game"]["cpu"] / idle["reference"]["cpu"]))
+        goals.append(("blinking caption: whole-process CPU at most %.1f of idle" % GOAL_BLINK_SHARE,
+                      "%.2f" % share, share <= GOAL_BLINK_SHARE))
+    if "scaled" in w:
+        scaled = w["scaled"]
+        big_frame, big_changed = changed_frame(scaled)
+        per_request = turning["requests"] / max(turning["frames"], 1)
+        big_request = scaled["requests"] / max(scaled["frames"], 1)
+        print("  --scale %d, turning: %.1f changed frames a second, %.2f image requests each; the game thread"
+              " %.1f µs a changed frame above the floor, %.2f of scale 1's" % (
+                  SCALE, big_changed, big_request, 1e6 * big_frame, big_frame / per_frame))
+        goals.append(("--scale %d: requests a changed frame at most scale 1's" % SCALE,
+                      "%.2f / %.2f" % (big_request, per_request), big_request <= per_request * 1.05))
+        goals.append(("--scale %d: a changed frame at most %d x scale 1's" % (SCALE, SCALE * SCALE),
+                      "%.2f x" % (big_frame / per_frame), big_frame <= SCALE * SCALE * per_frame))
+
+    if "starts" in w:
+        firsts = sorted(w["starts"])
+        median = firsts[len(firsts) // 2] if len(firsts) % 2 else sum(firsts[len(firsts) // 2 - 1:][:2]) / 2
+        print("\nFirst frame of %d fresh starts, ms to the screenshot that shows it: median %.0f, %s"
+              % (len(firsts), median, ", ".join("%.0f" % ms for ms in firsts)))
+        goals.append(("first frame at most %d ms, median of the starts" % GOAL_FIRST_MS, "%.0f ms" % median,
+                      median <= GOAL_FIRST_MS))
+
+    if args.keys and w.get("latencies") is None:
+        print("\nKey latency left out: %s" % KeyProbe.missing())
+    elif args.keys:
         print("\nKey latency, %d presses of L at random moments: from the X key event to the screen's"
-              " first change" % len(latencies))
-        if seen:
-            print("  ms                   min %.1f, median %.1f, 90 %% %.1f, max %.1f: at most %.2f frames of %d ms"
-                  % (seen[0], percentile(seen, 0.5), percentile(seen, 0.9), seen[-1], seen[-1] / FRAME_MS, FRAME_MS))
-        if len(seen) < len(latencies):
-            print("  %d presses changed nothing on the screen within a second" % (len(latencies) - len(seen)))
-        worst = seen[-1] if seen and len(seen) == len(latencies) else float("inf")
-        goals.append(("key latency at most %d frames (%d ms)" % (GOAL_LATENCY_FRAMES, GOAL_LATENCY_FRAMES * FRAME_MS),
-                      "%.1f ms" % worst, worst <= GOAL_LATENCY_FRAMES * FRAME_MS))
+              " first change" % len(w["latencies"]))
+        line, median, worst = latency_line(w["latencies"])
+        print("  ms                   %s" % line)
+        if "ref_latencies" in w:
+            print("  the earlier build    %s" % latency_line(w["ref_latencies"])[0])
+        goals.append(("key latency, median and worst, at most %d frames (%d ms)"
+                      % (GOAL_LATENCY_FRAMES, GOAL_LATENCY_FRAMES * FRAME_MS),
+                      "%.1f, %.1f ms" % (median, worst), worst <= GOAL_LATENCY_FRAMES * FRAME_MS))
 
     print("\nMemory just before Escape")
     print("  VmHWM (peak RSS)     %12s" % w["VmHWM"])
@@ -551,9 +857,11 @@ def main():
               % (t["ready"], OPENING_FRAMES + 1))
         exit_ok = exit_ok and t["status"] == 0
 
-    print("\nGoals of the idle cost")
+    with open("/proc/loadavg") as f:
+        print("\nLoad average at the end: %s" % " ".join(f.read().split()[:3]))
+    print("\nGoals")
     for what, figure, met in goals:
-        print("  %-52s %10s   %s" % (what, figure, "met" if met else "NOT MET"))
+        print("  %-62s %16s   %s" % (what, figure, "met" if met else "NOT MET"))
     return 0 if exit_ok else 1
 
 

@@ -1,0 +1,40 @@
+// Allegro's X event pass without its round trip. The background thread runs
+// the pass about a hundred times a second, and each pass begins by syncing
+// with the X server, which answers every time although nothing happened: all
+// of the server's work while the game waits. The pass is run only when
+// events wait, so an idle game costs the server nothing.
+
+#include "gfx/private.h"
+
+#include <poll.h>
+#include <xalleg.h>
+
+// Allegro's own pass: exported by the library, declared only in its internal
+// headers.
+extern "C" void _xwin_private_handle_input(void);
+
+namespace {
+
+// On Allegro's background thread, under its X lock. Reading the connection
+// for events that are not there takes Xlib two calls; a poll tells the same
+// in one. Events the game thread's flush has read already wait in Xlib's
+// queue. A connection that is gone reads as ready, and the read calls the
+// game's handler from here, as the sync did before. What the pass queued for
+// the server (a window redrawn after an exposure, say) goes at once, as the
+// sync sent it.
+void inputpass()
+{
+    Display* display = _xwin.display;
+    if (!display)
+        return;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) == 0)
+        return;
+    if (XEventsQueued(display, QueuedAfterReading) > 0)
+        _xwin_private_handle_input();
+    XFlush(display);
+}
+
+} // namespace
+
+void quietinput() { _xwin_input_handler = inputpass; }

@@ -1,0 +1,134 @@
+// The screen the window goes on: the area a window may take there, and the
+// window's name, class and icon, both as old window managers read them (the
+// pixmap of WM_HINTS) and as today's panels do (_NET_WM_ICON).
+
+#include "gfx/private.h"
+
+#include <X11/Xatom.h>
+#include <xalleg.h>
+#include <wizicon.xpm>
+
+#include <cstdio>
+#include <cstring>
+
+// The X window icon, as Allegro's manual declares it; no header does.
+extern "C" void* allegro_icon;
+
+namespace {
+
+constexpr int ICONSIDE = 48;     // the most the window icon may have each way
+
+// _NET_WM_ICON's data: width, height, then a pixel a long, 0xAARRGGBB.
+unsigned long iconargb[2 + ICONSIDE * ICONSIDE];
+int iconlongs;
+
+// A window property's 32-bit items, as Xlib hands them over, in longs.
+int cardinals(Display* d, Window w, const char* name, long* into, int most)
+{
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, atom, 0, most, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) != Success)
+        return 0;
+    int got = 0;
+    if (data && type == XA_CARDINAL && format == 32) {
+        const long* values = reinterpret_cast<const long*>(data);
+        for (; got < static_cast<int>(items) && got < most; got++)
+            into[got] = values[got];
+    }
+    if (data)
+        XFree(data);
+    return got;
+}
+
+// The window icon's XPM picture as _NET_WM_ICON's pixels: each colour key of
+// the picture's table is "None" or "#RRGGBB". False when the picture is not
+// of that plain kind or too large.
+bool argbicon()
+{
+    int w = 0, h = 0, colours = 0, chars = 0;
+    if (std::sscanf(wizicon_xpm[0], "%d %d %d %d", &w, &h, &colours, &chars) != 4 || w < 1 ||
+        h < 1 || w > ICONSIDE || h > ICONSIDE || chars < 1 || chars > 2 || colours < 1)
+        return false;
+    iconargb[0] = static_cast<unsigned long>(w);
+    iconargb[1] = static_cast<unsigned long>(h);
+    for (int y = 0; y < h; y++) {
+        const char* row = wizicon_xpm[1 + colours + y];
+        if (static_cast<int>(std::strlen(row)) < w * chars)
+            return false;
+        for (int x = 0; x < w; x++) {
+            const char* key = row + x * chars;
+            unsigned long argb = 0;
+            bool found = false;
+            for (int c = 0; c < colours && !found; c++) {
+                const char* entry = wizicon_xpm[1 + c];
+                if (std::strncmp(entry, key, chars) != 0)
+                    continue;
+                found = true;
+                unsigned rgb = 0;
+                if (std::sscanf(entry + chars, " c #%6x", &rgb) == 1)
+                    argb = 0xff000000ul | rgb;
+            }
+            if (!found)
+                return false;
+            iconargb[2 + y * w + x] = argb;
+        }
+    }
+    iconlongs = 2 + w * h;
+    return true;
+}
+
+} // namespace
+
+bool screenarea(int& w, int& h)
+{
+    Display* const d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const Window root = DefaultRootWindow(d);
+    w = DisplayWidth(d, DefaultScreen(d));
+    h = DisplayHeight(d, DefaultScreen(d));
+    // One area of x, y, width and height for each desktop; the current one's.
+    long desktop = 0;
+    if (cardinals(d, root, "_NET_CURRENT_DESKTOP", &desktop, 1) != 1 || desktop < 0 || desktop > 63)
+        desktop = 0;
+    long area[4 * 64];
+    const int items = cardinals(d, root, "_NET_WORKAREA", area, 4 * 64);
+    const int at = static_cast<int>(items >= 4 * (desktop + 1) ? 4 * desktop : 0);
+    if (items >= at + 4 && area[at + 2] > 0 && area[at + 3] > 0) {
+        w = static_cast<int>(area[at + 2]);
+        h = static_cast<int>(area[at + 3]);
+    }
+    XCloseDisplay(d);
+    return true;
+}
+
+// The game's own window icon and class, so that a desktop tells it from other
+// Allegro programs and matches it to its menu entry. Allegro makes its window
+// when it starts, and takes both then.
+void namewindow()
+{
+    allegro_icon = const_cast<char**>(wizicon_xpm);
+    xwin_set_window_name("wizboard", "wizboard");
+}
+
+// The icon again as _NET_WM_ICON, which Allegro does not set, once the window
+// is there; under the screen's lock, as Allegro's own X calls are made.
+void seticon()
+{
+    // The window manager reads the frame Allegro draws in, not the one it
+    // draws on.
+    if (!_xwin.display || !_xwin.wm_window || (iconlongs == 0 && !argbicon()))
+        return;
+    acquire_screen();
+    const Atom atom = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
+    XChangeProperty(_xwin.display, _xwin.wm_window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconargb), iconlongs);
+    XFlush(_xwin.display);
+    release_screen();
+}
