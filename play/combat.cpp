@@ -4,6 +4,18 @@
 
 #include <cstdlib>
 
+Blow blow(int attack, int defence, int attackroll, int defenceroll)
+{
+    const int a = attack + attackroll;
+    const int d = defence + defenceroll;
+    if (a > d + 2)
+        return KILL;
+    if (a <= d)
+        return MISS;
+    // A hit takes a defence point, and the last one is the defender's life.
+    return defence - 1 == 0 ? KILL : WOUND;
+}
+
 void collision()
 {
     sound(110);
@@ -15,16 +27,13 @@ void collision()
     reseed(FIGHTSEED);
     fightadd1 = bgi_random(15);
     fightadd2 = bgi_random(15);
+    fights++;
     tellfight();
-    const int a = wizatt[turn] + fightadd1;
-    const int d = wizdef[playhit] + fightadd2;
-    if (a > d + 2)
-        deady = 1;
-    if (a > d) {
+    const Blow outcome = blow(wizatt[turn], wizdef[playhit], fightadd1, fightadd2);
+    if (outcome != MISS)
         wizdef[playhit]--;
-        if (wizdef[playhit] == 0)
-            deady = 1;
-    }
+    if (outcome == KILL)
+        deady = 1;
     if (deady == 1) {
         filledpeople = 0;
         death();

@@ -14,20 +14,21 @@
 #include "play/play.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <tuple>
 
 namespace {
 
-constexpr int SIDE = 15;         // squares along each edge of the board
-constexpr int SQUARES = SIDE * SIDE;
-constexpr int FAR = 99;          // no way within the turn
 constexpr int MAXKEYS = 16;      // room for a walk: the allowance and one diagonal past it
 constexpr int ROLLS = 15;        // each side of a fight rolls 0..14
 constexpr int RATINGS = 6;       // ratings 1..5, by their own value
 constexpr float KILLWORTH = 0.5f;  // a kill, against the loss of the game in being killed
 constexpr float WOUNDWORTH = 0.15f; // a defence point taken
 constexpr int QUIETROUNDS = 2;   // rounds without a wound before it closes in whatever the odds
+constexpr int EASYWANDERS = 6;   // the easy level's turns in ten played as a random walker's
 
 // A key's move on the board, in squares, and the steps it counts.
 struct Direction {
@@ -39,8 +40,7 @@ constexpr Direction DIRECTIONS[] = {
 };
 
 // The chance that an attacker of rating a kills, or only wounds, a defender
-// of defence d in one fight: the attacker's score beats the defender's by 3,
-// or by 1 or 2 when that takes the defender's last point.
+// of defence d in one fight, over every pair of rolls the fight can draw.
 struct Odds {
     float kill[RATINGS][RATINGS];
     float wound[RATINGS][RATINGS];
@@ -53,11 +53,11 @@ Odds reckon()
         for (int d = 1; d < RATINGS; d++)
             for (int r1 = 0; r1 < ROLLS; r1++)
                 for (int r2 = 0; r2 < ROLLS; r2++) {
-                    const int margin = a + r1 - (d + r2);
                     const float p = 1.0f / (ROLLS * ROLLS);
-                    if (margin >= 3 || (margin >= 1 && d == 1))
+                    const Blow b = blow(a, d, r1, r2);
+                    if (b == KILL)
                         o.kill[a][d] += p;
-                    else if (margin >= 1)
+                    if (b == WOUND)
                         o.wound[a][d] += p;
                 }
     return o;
@@ -66,56 +66,17 @@ Odds reckon()
 const Odds ODDS = reckon();
 
 int rating(int v) { return std::clamp(v, 1, RATINGS - 1); }
-float killodds(int attacker, int defender)
-{
-    return ODDS.kill[rating(wizatt[attacker])][rating(wizdef[defender])];
-}
 
-float woundodds(int attacker, int defender)
-{
-    return ODDS.wound[rating(wizatt[attacker])][rating(wizdef[defender])];
-}
+// The odds of wizard attacker's fight against wizard defender.
+float killing(int attacker, int defender) { return killodds(wizatt[attacker], wizdef[defender]); }
+float wounding(int attacker, int defender) { return woundodds(wizatt[attacker], wizdef[defender]); }
 
-int square(int bx, int by) { return (by - 5) / 10 * SIDE + (bx - 5) / 10; }
+int square(int bx, int by) { return squareat(bx, by); }
 int column(int sq) { return sq % SIDE; }
 int line(int sq) { return sq / SIDE; }
 int apart(int a, int b) { return std::abs(column(a) - column(b)) + std::abs(line(a) - line(b)); }
 
 bool alive(int w) { return w >= 0 && w < players && gone[w] == 0; }
-
-// Steps each square of the board takes from one wizard's square this turn,
-// FAR where no walk gets there. A walk lands only on free squares on its way;
-// a wizard's square can end it, and a key may still be pressed while fewer
-// than the allowance of steps are done. from[] is the square a walk comes from.
-struct Reach {
-    int steps[SQUARES];
-    int from[SQUARES];
-};
-
-void reach(int w, const int* on, Reach& r)
-{
-    std::fill(r.steps, r.steps + SQUARES, FAR);
-    std::fill(r.from, r.from + SQUARES, -1);
-    const int start = square(wizx[w], wizy[w]);
-    r.steps[start] = 0;
-    // Steps only grow along a walk, so taking the squares by their steps in
-    // order settles each before it is walked on from.
-    for (int s = 0; s < std::min(moves, MAXKEYS - 1); s++)
-        for (int sq = 0; sq < SQUARES; sq++) {
-            if (r.steps[sq] != s || (sq != start && on[sq] != NOWIZ))
-                continue;
-            for (const Direction& d : DIRECTIONS) {
-                const int cx = column(sq) + d.dx, cy = line(sq) + d.dy;
-                if (cx < 0 || cx >= SIDE || cy < 0 || cy >= SIDE)
-                    continue;
-                const int to = cy * SIDE + cx;
-                if (s + d.cost < r.steps[to]) {
-                    r.steps[to] = s + d.cost;
-                    r.from[to] = sq;
-                }
-            }
-        }
-}
 
 int keybetween(int from, int to)
 {
@@ -149,7 +110,7 @@ float danger(int sq, int spared)
     float safe = 1.0f;
     for (int o = 0; o < players; o++)
         if (o != turn && o != spared && alive(o) && theirs[o].steps[sq] != FAR)
-            safe *= 1.0f - killodds(o, turn);
+            safe *= 1.0f - killing(o, turn);
     return 1.0f - safe;
 }
 
@@ -230,7 +191,10 @@ int totalapart(int sq)
     return sum;
 }
 
-void plan()
+// Every level's plan starts here: no keys yet, the wizards on their squares
+// in held[], and the hand-over when a defence point was last lost noted.
+// Returns the number of living wizards.
+int track()
 {
     planlen = planat = 0;
     passing = false;
@@ -247,6 +211,12 @@ void plan()
         lastworth = worth;
         lastwound = handovers;
     }
+    return living;
+}
+
+void plan()
+{
+    const int living = track();
     // The stronger its attack, the sooner a wizard tires of waiting.
     const bool quiet = handovers - lastwound >= (QUIETROUNDS + RATINGS - 1 - rating(wizatt[turn])) * living;
 
@@ -270,9 +240,9 @@ void plan()
         if (via == -1)
             continue;
         if (target != -1) {
-            const float dk = killodds(turn, o) - killodds(turn, target);
-            const float dh = woundodds(turn, o) - woundodds(turn, target);
-            const float dt = killodds(o, turn) - killodds(target, turn);
+            const float dk = killing(turn, o) - killing(turn, target);
+            const float dh = wounding(turn, o) - wounding(turn, target);
+            const float dt = killing(o, turn) - killing(target, turn);
             const bool better = dk != 0   ? dk > 0
                                 : dh != 0 ? dh > 0
                                 : dt != 0 ? dt > 0
@@ -308,8 +278,8 @@ void plan()
     }
 
     if (target != -1) {
-        const float kill = killodds(turn, target);
-        const float worthit = kill * KILLWORTH + woundodds(turn, target) * WOUNDWORTH -
+        const float kill = killing(turn, target);
+        const float worthit = kill * KILLWORTH + wounding(turn, target) * WOUNDWORTH -
                               kill * danger(square(wizx[target], wizy[target]), target) -
                               (1 - kill) * danger(before, NOWIZ);
         if (quiet || worthit >= -danger(stand, NOWIZ)) {
@@ -325,6 +295,128 @@ void plan()
 }
 
 } // namespace
+
+float killodds(int attack, int defence) { return ODDS.kill[rating(attack)][rating(defence)]; }
+float woundodds(int attack, int defence) { return ODDS.wound[rating(attack)][rating(defence)]; }
+
+// Steps each square of the board takes from one wizard's square this turn,
+// FAR where no walk gets there. A walk lands only on free squares on its way;
+// a wizard's square can end it, and a key may still be pressed while fewer
+// than the allowance of steps are done. from[] is the square a walk comes from.
+void reach(int w, const int* on, Reach& r)
+{
+    std::fill(r.steps, r.steps + SQUARES, FAR);
+    std::fill(r.from, r.from + SQUARES, -1);
+    const int start = square(wizx[w], wizy[w]);
+    r.steps[start] = 0;
+    // Steps only grow along a walk, so taking the squares by their steps in
+    // order settles each before it is walked on from.
+    for (int s = 0; s < std::min(moves, MAXKEYS - 1); s++)
+        for (int sq = 0; sq < SQUARES; sq++) {
+            if (r.steps[sq] != s || (sq != start && on[sq] != NOWIZ))
+                continue;
+            for (const Direction& d : DIRECTIONS) {
+                const int cx = column(sq) + d.dx, cy = line(sq) + d.dy;
+                if (cx < 0 || cx >= SIDE || cy < 0 || cy >= SIDE)
+                    continue;
+                const int to = cy * SIDE + cx;
+                if (s + d.cost < r.steps[to]) {
+                    r.steps[to] = s + d.cost;
+                    r.from[to] = sq;
+                }
+            }
+        }
+}
+
+namespace {
+
+// ---- The levels' own plans ---------------------------------------------------
+
+std::minstd_rand walkdice;       // the random walks' dice, apart from the fights'
+bool walkseeded;
+
+// 0..n-1, from dice seeded at the first draw of a game by the state of the
+// game's own, which they leave as they are: a seeded game walks the same way
+// every time, and a record of it holds the same dice as one played back.
+int walkpick(int n)
+{
+    if (!walkseeded) {
+        std::uint32_t words[DICEWORDS];
+        dicestate(words);
+        std::seed_seq from(std::begin(words), std::end(words));
+        walkdice.seed(from);
+        walkseeded = true;
+    }
+    return std::uniform_int_distribution<int>(0, n - 1)(walkdice);
+}
+
+// The random walker: at its turn Tab one time in ten, else S; on the walk a
+// key drawn from the directions that stay on the board, and Tab, until the
+// steps are done or it meets a wizard.
+void wander()
+{
+    if (walkpick(10) == 0) {
+        passing = true;
+        return;
+    }
+    int at = square(wizx[turn], wizy[turn]);
+    planfrom = at;
+    for (int steps = 0; steps < moves && planlen < MAXKEYS;) {
+        int legal[8], n = 0;
+        for (int k = 0; k < 8; k++) {
+            const int cx = column(at) + DIRECTIONS[k].dx, cy = line(at) + DIRECTIONS[k].dy;
+            if (cx >= 0 && cx < SIDE && cy >= 0 && cy < SIDE)
+                legal[n++] = k;
+        }
+        const int pick = walkpick(n + 1);
+        if (pick == n)
+            return;
+        const Direction& d = DIRECTIONS[legal[pick]];
+        at += d.dx + d.dy * SIDE;
+        squares[planlen] = at;
+        keys[planlen++] = d.key;
+        steps += d.cost;
+        if (held[at] != NOWIZ)
+            return;
+    }
+}
+
+// The hard level's walk, square by square, into keys.
+void follow()
+{
+    int path[MAXKEYS];
+    const int n = planahead(path);
+    if (n == 0) {
+        passing = true;
+        return;
+    }
+    planfrom = square(wizx[turn], wizy[turn]);
+    for (int k = 0; k < n; k++) {
+        squares[k] = path[k];
+        keys[k] = keybetween(k == 0 ? planfrom : path[k - 1], path[k]);
+    }
+    planlen = n;
+}
+
+} // namespace
+
+void planturn()
+{
+    planned = handovers;
+    switch (level[turn]) {
+    case RANDOM: track(); wander(); break;
+    case EASY:
+        // Now and then a random walker's turn, else the normal plan.
+        if (walkpick(10) < EASYWANDERS) {
+            track();
+            wander();
+        } else
+            plan();
+        break;
+    case HARD: track(); follow(); break;
+    default: plan(); break;
+    }
+}
 
 bool computerturn() { return turn >= 0 && turn < MAXWIZ && computer[turn] == 1; }
 
@@ -343,10 +435,8 @@ int computerkey(int person)
         return 0;
     waited = 0;
 
-    if (planned != handovers) {
-        planned = handovers;
-        plan();
-    }
+    if (planned != handovers)
+        planturn();
     if (moving == 0) {
         // S that started no walk would be pressed for ever: pass instead.
         if (passing || pressed)
@@ -368,4 +458,5 @@ void resetcomputer()
     waited = 0;
     lastworth = -1;
     lastwound = 0;
+    walkseeded = false;
 }

@@ -189,8 +189,9 @@ void tellfight()
     const int d = defence + fightadd2;
     const char* const attacker = wizname(turn);
     const char* const defender = wizname(playhit);
-    const bool hit = a > d;
-    const bool falls = a > d + 2 || (hit && defence == 1);
+    const Blow blown = blow(wizatt[turn], defence, fightadd1, fightadd2);
+    const bool hit = blown != MISS;
+    const bool falls = blown == KILL;
     char outcome[40];
     if (falls)
         std::snprintf(outcome, sizeof outcome, "%s falls", defender);

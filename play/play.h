@@ -25,13 +25,39 @@ inline int fightadd1, fightadd2; // the attacker's and the defender's roll, 0..1
 inline int nomore;               // wizards out of play, counted after each fight
 inline int winnerbloke;          // highest index still in play
 
+// What one fight does to the defender. The attacker's rating plus its roll
+// against the defender's plus its roll: ahead by 3 or more kills; ahead by 1
+// or 2 takes a defence point, which kills when it was the last; else nothing.
+enum Blow { MISS, WOUND, KILL };
+
 // ---- Turns and the computer's wizards ---------------------------------------
 
 constexpr int PACE = 12;         // frames between the computer's keys: four steps a second at 50
+constexpr int MAXPACE = 60;      // the slowest pace asked for: a key a second at 50 frames
+
+// How the computer plays a wizard, by the names the command line gives them.
+enum Level { EASY, NORMAL, HARD, RANDOM, LEVELS };
+constexpr const char* LEVELNAMES[LEVELS] = {"easy", "normal", "hard", "random"};
 
 inline int handovers;            // turns handed over so far, the first included
 inline int computer[MAXWIZ];     // 1 for each wizard the computer plays
+inline int level[MAXWIZ];        // the Level of each wizard the computer plays
 inline int pace;                 // frames from one of the computer's keys to the next
+inline int fights;               // fights so far in this game
+
+// The board by squares, as the computer plans on it: square c + r * SIDE is
+// the one at column c and row r, counted from the board's corner at (0, 0).
+constexpr int SIDE = 15;         // squares along each edge of the board
+constexpr int SQUARES = SIDE * SIDE;
+constexpr int FAR = 99;          // steps to a square no walk reaches this turn
+constexpr int squareat(int bx, int by) { return (by - 5) / 10 * SIDE + (bx - 5) / 10; }
+
+// Where a wizard's walk can end this turn: the steps to each square (FAR where
+// none gets there) and the square each best walk comes from (-1 at the start).
+struct Reach {
+    int steps[SQUARES];
+    int from[SQUARES];
+};
 
 // ---- Moves: the game's own, whoever makes them ------------------------------
 //
@@ -235,6 +261,7 @@ void find();                     // with the action camera, a glide to the curre
 void changeview();               // F1's animation: the action camera switched on or off
 void move();                     // the BEGIN move: the current wizard's movement phase
 void collision_detect();         // a fight when the current wizard stands on a living one
+Blow blow(int attack, int defence, int attackroll, int defenceroll); // one fight's outcome
 void collision();                // the fight with playhit: rolls, wound or death, victory
 void death();                    // playhit's death animation with its climbing tones
 void winner();                   // the victory screen until a key; ends the game
@@ -245,6 +272,16 @@ int computerkey(int person);     // the key that acts in the computer's turn, gi
                                  // person's last (0 for none): the person's if it only looks
                                  // or quits, else the computer's when due, else 0
 void resetcomputer();            // the computer's plan and pace back to their values at load
+void planturn();                 // the computer's plan for the turn that is on, by its level
+void reach(int w, const int* held, Reach& r); // wizard w's walks this turn, held[] giving the
+                                 // wizard on each square (NOWIZ for none)
+int planahead(int* path);        // the hard level's walk: the squares it lands on in turn,
+                                 // the last one a wizard's to attack; 0 for a pass
+void watchturn(int before);      // the hard level's account of what the wizard whose turn
+                                 // ended, before, did with it, at each hand-over
+void resetplanner();             // the hard level's account back to its values at load
+float killodds(int attack, int defence);  // the computer's chance that one fight kills, or
+float woundodds(int attack, int defence); // only wounds, between these ratings (1..5)
 void resethints();               // the hints off and their lines empty, as at load
 void usehints();                 // with hints: the lines drawn over every frame
 int hintkey(int key);            // with hints, the keypad as its letters, H and Home acted

@@ -15,6 +15,7 @@ void change_turn()
     } while (gone[i] != 0);
     turn = i;
     handovers++;
+    watchturn(before);
     curx = wizx[i];
     cury = wizy[i];
     // A walk cut short by Escape is no finished turn, and the last turn of a
@@ -40,8 +41,11 @@ void resetplay()
     oldmoving[0] = oldmoving[1] = 0;
     handovers = 0;
     std::fill(computer, computer + MAXWIZ, 0);
+    std::fill(level, level + MAXWIZ, NORMAL);
     pace = PACE;
+    fights = 0;
     resetcomputer();
+    resetplanner();
     resethints();
     resetmoves();
     resetnetwork();

@@ -17,13 +17,14 @@
 namespace {
 
 constexpr long long MAXSEED = 4294967295LL; // the generator takes an unsigned int
+constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 
 // The options. One with a short form has its letter as its code; the others
 // count from 256, past every byte, so that a byte the parser refuses as a
 // short option is never taken for one of these.
 enum Option {
-    PLAYERS = 256, COMPUTER, SEED, SCALE, HINTS, RECORD, REPLAY, RESUME, CHECK, HOST, REMOTE, JOIN,
-    HELP = 'h', VERSION = 'V'
+    PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HINTS, RECORD, REPLAY, RESUME, CHECK,
+    HOST, REMOTE, JOIN, HELP = 'h', VERSION = 'V'
 };
 constexpr int LONGONLY = JOIN - PLAYERS + 1; // the options without a short form
 
@@ -32,6 +33,9 @@ const option LONGOPTIONS[] = {
     {"computer", required_argument, nullptr, COMPUTER},
     {"seed", required_argument, nullptr, SEED},
     {"scale", required_argument, nullptr, SCALE},
+    {"pace", required_argument, nullptr, PACING},
+    {"headless", no_argument, nullptr, HEADLESS},
+    {"games", required_argument, nullptr, GAMES},
     {"hints", no_argument, nullptr, HINTS},
     {"record", required_argument, nullptr, RECORD},
     {"replay", required_argument, nullptr, REPLAY},
@@ -63,13 +67,21 @@ constexpr const char* USAGE =
     "\n"
     "  --players N      N wizards, 2 to 8 (8 without this option)\n"
     "  --computer LIST  the wizards the computer plays: numbers from 1 to N\n"
-    "                   separated by commas (wizard 1 moves first), or all\n"
+    "                   separated by commas (wizard 1 moves first), or all;\n"
+    "                   each may end in :LEVEL, one of easy, normal, hard or\n"
+    "                   random (a random walker), normal without one\n"
     "  --seed N         seed the dice with N, 0 to 4294967295, instead of the\n"
     "                   clock: the same seed and the same keys replay a game\n"
     "  --scale K        a window K times 640 by 480, K from 1 to 4, or max: the\n"
     "                   largest that fits the screen\n"
     "  --hints          for a new player: H shows the keys and the rules, and the\n"
     "                   game says what each fight did\n"
+    "  --pace K         K frames between two of the computer's keys, 1 to 60\n"
+    "                   (12 without this option, four keys a second)\n"
+    "  --headless       no window, no sound, no waiting: the computer plays\n"
+    "                   every wizard as fast as it can and the winner is shown\n"
+    "  --games N        with --headless: N games, each next one seeded with one\n"
+    "                   more than the last, then each wizard's wins\n"
     "  --record FILE    write the game to FILE as it is played, after every turn\n"
     "  --replay FILE    play the game in FILE back in the window; Escape ends\n"
     "  --resume FILE    go on with the game in FILE from where it stopped,\n"
@@ -189,35 +201,79 @@ int shortened(const char* word)
     return n;
 }
 
+// An entry's level after its ':', into level; false for a name of none.
+bool levelnamed(std::string_view name, int& into)
+{
+    for (int l = 0; l < LEVELS; l++)
+        if (name == LEVELNAMES[l]) {
+            into = l;
+            return true;
+        }
+    return false;
+}
+
 // A list of wizards, as --computer and --remote take it, into a set of
-// flags. It is read once every option has been, since --players may come
-// after it.
-Asked holdwizards(const char* name, const char* list, int* set)
+// flags: numbers, or all as the whole list. With levels, an entry may end in
+// ":LEVEL", which goes there (normal without one). It is read once every
+// option has been, since --players may come after it.
+Asked holdwizards(const char* name, const char* list, int* set, int* levels = nullptr)
 {
     std::fill(set, set + MAXWIZ, 0);
+    if (levels)
+        std::fill(levels, levels + MAXWIZ, NORMAL);
     if (!list)
         return Asked::PLAY;
-    if (std::strcmp(list, "all") == 0) {
-        std::fill(set, set + wantplayers, 1);
-        return Asked::PLAY;
-    }
+    const bool whole = std::strchr(list, ',') == nullptr;
     for (std::string_view rest = list;;) {
         const std::string_view item = rest.substr(0, rest.find(','));
+        const std::string_view who = levels ? item.substr(0, item.find(':')) : item;
+        int chosen = NORMAL;
+        if (who.size() < item.size() && !levelnamed(item.substr(who.size() + 1), chosen))
+            return refuse("--%s: '%s' is not a level: give easy, normal, hard or random", name,
+                          echo(item.substr(who.size() + 1)).text);
+        if (whole && who == "all") {
+            std::fill(set, set + wantplayers, 1);
+            if (levels)
+                std::fill(levels, levels + wantplayers, chosen);
+            return Asked::PLAY;
+        }
         long long w = 0;
-        const Fault fault = number(item, 1, wantplayers, w);
+        const Fault fault = number(who, 1, wantplayers, w);
         if (fault == NOTNUMBER)
             return refuse("--%s: '%s' is not a wizard's number: give numbers separated by "
-                          "commas, or all", name, echo(item).text);
+                          "commas, or all", name, echo(who).text);
         if (fault == OUTSIDE)
-            return refuse("--%s: there is no wizard %s in a game of %d wizards", name, echo(item).text,
+            return refuse("--%s: there is no wizard %s in a game of %d wizards", name, echo(who).text,
                           wantplayers);
         if (set[w - 1] == 1)
             return refuse("--%s: wizard %lld is named twice", name, w);
         set[w - 1] = 1;
+        if (levels)
+            levels[w - 1] = chosen;
         if (item.size() == rest.size())
             return Asked::PLAY;
         rest.remove_prefix(item.size() + 1);
     }
+}
+
+// What the options ask of each other, once all are read.
+Asked together()
+{
+    if (nowindow == 1 && keeping != Keep::NONE && keeping != Keep::RECORD)
+        return refuse("--headless plays new games: --%s cannot be given with it", keepname(keeping));
+    if (nowindow == 1 && (hostport != 0 || joinport != 0))
+        return refuse("--headless plays on this machine alone: --%s cannot be given with it",
+                      hostport != 0 ? "host" : "join");
+    if (nowindow == 0) {
+        if (games != 0)
+            return refuse("--games: only with --headless, which plays games without a window");
+        return Asked::PLAY;
+    }
+    for (int w = 0; w < wantplayers; w++)
+        if (computer[w] == 0)
+            return refuse("--headless: wizard %d is a person's, and nobody can play without a "
+                          "window: give --computer all", w + 1);
+    return Asked::PLAY;
 }
 
 // [ADDR:]PORT into the address and port; the address may be left out only
@@ -354,6 +410,15 @@ Asked parseoptions(int argc, char** argv)
             asked = numberoption(c, optarg, 1, MAXSCALE, value);
             winscale = static_cast<int>(value);
             break;
+        case PACING:
+            asked = numberoption(c, optarg, 1, MAXPACE, value);
+            pace = static_cast<int>(value);
+            break;
+        case HEADLESS: nowindow = 1; break;
+        case GAMES:
+            asked = numberoption(c, optarg, 1, MAXGAMES, value);
+            games = static_cast<int>(value);
+            break;
         case HINTS: hints = 1; break;
         case HOST:
             asked = holdaddress("host", optarg, true, hostaddress, sizeof hostaddress, hostport);
@@ -405,9 +470,11 @@ Asked parseoptions(int argc, char** argv)
             if (keeping == Keep::CHECK && given[o - PLAYERS])
                 return refuse("--check opens no window: --%s cannot be given with it", named(o));
     }
-    if (const Asked a = holdwizards("computer", list, computer); a != Asked::PLAY)
+    if (const Asked a = holdwizards("computer", list, computer, level); a != Asked::PLAY)
         return a;
-    return holdnetwork(given, remotelist);
+    if (const Asked a = holdnetwork(given, remotelist); a != Asked::PLAY)
+        return a;
+    return together();
 }
 
 void useoptions()

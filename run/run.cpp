@@ -4,9 +4,11 @@
 #include "run/run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -22,6 +24,112 @@ void quitbyclose()
         std::exit(0);
     std::fprintf(stderr, "wizboard: ended by signal %d (%s)\n", signal, strsignal(signal));
     std::exit(128 + signal);
+}
+
+// ---- Headless games ------------------------------------------------------------
+
+// A game that has not ended by then never will: it is stopped and counted.
+constexpr int MAXHANDOVERS = 100000;
+
+bool stopped;                    // the game was stopped unfinished
+void (*keptturn)();              // the record's own hook at each hand-over, if any
+
+// At each hand-over: a game past the bound ends as Escape would end it.
+void headlessturn()
+{
+    if (keptturn)
+        keptturn();
+    if (handovers > MAXHANDOVERS) {
+        stopped = true;
+        leave = 1;
+    }
+}
+
+// A stop signal ends the games where they stand, with the shell's status.
+void quitheadless()
+{
+    const int signal = stopsignal;
+    closeheadless();
+    std::fprintf(stderr, "wizboard: ended by signal %d (%s)\n", signal, strsignal(signal));
+    std::exit(128 + signal);
+}
+
+struct Outcome {
+    int winner;                  // NOWIZ when the game was stopped
+    int handovers;
+};
+
+// One game from the command line with the dice seeded from `dice`, the
+// computer pressing a key every frame; with --record, kept when `kept`.
+Outcome playheadless(int argc, char** argv, unsigned dice, bool kept)
+{
+    loadstate();
+    parseoptions(argc, argv);
+    seeded = 1;
+    seed = dice;
+    useoptions();
+    pace = 1;
+    deftables();
+    stopped = false;
+    if (kept)
+        keepgame();
+    keptturn = onturn;
+    onturn = headlessturn;
+    // Nobody watches: the victory screen waits for no key.
+    watcherquiet = 1;
+    program();
+    const bool won = !stopped && nomore == players - 1;
+    return {won ? winnerbloke : NOWIZ, handovers};
+}
+
+int runheadless(int argc, char** argv)
+{
+    if (!openblind()) {
+        std::fprintf(stderr, "wizboard: %s\n", graphfault);
+        return 1;
+    }
+    onclosebutton = quitheadless;
+    const unsigned first = seeded == 1 ? seed : static_cast<unsigned>(std::time(nullptr));
+    const int count = games == 0 ? 1 : games;
+    const bool table = games != 0;
+    long wins[MAXWIZ] = {};
+    long turns = 0;
+    int unfinished = 0;
+    unsigned firststopped = 0;
+    const auto began = std::chrono::steady_clock::now();
+    for (int g = 0; g < count; g++) {
+        const unsigned dice = first + static_cast<unsigned>(g);
+        const Outcome o = playheadless(argc, argv, dice, g == 0 && keeping == Keep::RECORD);
+        turns += o.handovers;
+        if (o.winner == NOWIZ) {
+            if (unfinished++ == 0)
+                firststopped = dice;
+        } else
+            wins[o.winner]++;
+        if (!table) {
+            if (o.winner == NOWIZ)
+                std::printf("No winner: the game was stopped after %d hand-overs\n", o.handovers);
+            else
+                std::printf("Wizard %d, %s (%s), wins after %d hand-overs\n", o.winner + 1,
+                            wizname(o.winner), LEVELNAMES[level[o.winner]], o.handovers);
+        }
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (table) {
+        for (int w = 0; w < players; w++)
+            std::printf("%d\t%s\t%s\t%ld\t%.1f\n", w + 1, wizname(w), LEVELNAMES[level[w]], wins[w],
+                        100.0 * static_cast<double>(wins[w]) / count);
+        std::printf("%d games from seed %u\t%.1f hand-overs a game\t%.2f s\n", count, first,
+                    static_cast<double>(turns) / count, took);
+    }
+    std::fflush(stdout);
+    closeheadless();
+    if (unfinished != 0) {
+        std::fprintf(stderr, "wizboard: %d of %d games did not end, the first with seed %u\n",
+                     unfinished, count, firststopped);
+        return 1;
+    }
+    return 0;
 }
 
 // --check: the record played back without a window, fast.
@@ -68,6 +176,8 @@ void resetrun()
     seeded = 0;
     seed = 0;
     reseeds = 0;
+    nowindow = 0;
+    games = 0;
     hostport = joinport = 0;
     hostaddress[0] = joinaddress[0] = '\0';
     remotes = 0;
@@ -187,6 +297,8 @@ int wizboard(int argc, char** argv)
         std::fprintf(stderr, "wizboard: %s\n", recordfault);
         return 1;
     }
+    if (nowindow == 1)
+        return runheadless(argc, argv);
     useoptions();
 
     // A figure file that cannot be used is reported before any window opens.

@@ -12,6 +12,8 @@ constexpr int FITSCALE = 0;      // winscale for --scale max: the largest the sc
 inline int seeded;               // 1 with --seed: the dice come from seed, not the clock
 inline unsigned seed;            // --seed's number
 inline unsigned reseeds;         // reseeds of the dice so far in a seeded game
+inline int nowindow;             // 1 with --headless: computers alone, no window, no waiting
+inline int games;                // --games: games to play headless; 0 without it
 inline int hostport;             // --host: the port this machine hosts on; 0 without it
 inline char hostaddress[64];     // --host: the one address it listens on; empty for every one
 inline unsigned remotes;         // --remote: the wizards played from other machines, bit w for wizard w

@@ -21,17 +21,16 @@ add_test(NAME databench_runs COMMAND databench --benchmark_min_time=0.01
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(databench_runs PROPERTIES TIMEOUT 120)
 
-# wizcomputer: thousands of seeded headless games between the computer, itself
-# and random walkers, every frame's invariants checked (tests/bench/computer.cpp).
-# The test plays a few games of each kind to prove that it runs; tools/perf/bench.sh
-# runs it in earnest.
-add_executable(wizcomputer ${CMAKE_CURRENT_LIST_DIR}/bench/computer.cpp
-                           ${CMAKE_CURRENT_LIST_DIR}/soak/invariants.cpp)
-target_link_libraries(wizcomputer PRIVATE wizcore)
-add_dependencies(wizcomputer wizdata)
+# wizplanning: what each of the computer's levels costs to plan a turn, and
+# the keys a game of one level takes (tests/bench/planning.cpp). Figures only;
+# the test plays a few games to prove that it runs. The levels' strength is
+# measured by tests/bench/tournament.py, through the game's --headless mode.
+add_executable(wizplanning ${CMAKE_CURRENT_LIST_DIR}/bench/planning.cpp)
+target_link_libraries(wizplanning PRIVATE wizcore)
+add_dependencies(wizplanning wizdata)
 
-add_test(NAME wizcomputer_runs COMMAND wizcomputer --games 5 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(wizcomputer_runs PROPERTIES TIMEOUT 120)
+add_test(NAME wizplanning_runs COMMAND wizplanning --games 3 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(wizplanning_runs PROPERTIES TIMEOUT 120)
 
 # wizplayrecord: plays a game of computers without a window and records it,
 # for the records under tests/records and the benchmark's long game.

@@ -5,6 +5,7 @@
 #include "run/run.h"
 #include "gfx/hooks.h"
 #include "tests/newgame.h"
+#include "tests/sim/walker.h"
 
 #include <gtest/gtest.h>
 
@@ -70,30 +71,42 @@ protected:
 TEST_F(Computer, StepsComeOneAPaceApartThroughTheMovementPhase)
 {
     // Wizard 2 is the computer's; wizard 1, weak and four squares off, is
-    // worth the walk.
-    begin({"--players", "2", "--computer", "2", "--seed", "5"});
-    place({{75, 125, 1, 5}, {75, 85, 5, 5}});
-    std::vector<int> stepped;     // the frames in which wizard 2 stood on a new square
-    int lastx = wizx[1], lasty = wizy[1];
-    bool walking = true;
-    each = [&] {
-        if (wizx[1] != lastx || wizy[1] != lasty) {
-            stepped.push_back(shown);
-            walking = walking && cmode == 2 && moving == 1;
-            lastx = wizx[1];
-            lasty = wizy[1];
-        }
+    // worth the walk. At the pace it has without --pace, and at another.
+    struct Paced {
+        const char* given;           // --pace's value, or null for none
+        int frames;
     };
-    queuekey(keycode::TAB, '\t');
-    ASSERT_TRUE(playturns(2));
-    // Three steps to (75, 115), one a pace apart, all in its movement phase;
-    // the fourth meets wizard 1, and the fight sends it back there unless it kills.
-    ASSERT_GE(stepped.size(), 3u);
-    for (std::size_t k = 1; k < 3; k++)
-        EXPECT_EQ(stepped[k] - stepped[k - 1], PACE) << "step " << k;
-    EXPECT_TRUE(walking) << "the wizard moved outside its movement phase";
-    EXPECT_GE(fightadd1, 0) << "no fight";
-    EXPECT_EQ(wizy[1], gone[0] == 1 ? 125 : 115);
+    for (const Paced p : {Paced{nullptr, PACE}, Paced{"5", 5}, Paced{"60", 60}}) {
+        SCOPED_TRACE(p.frames);
+        if (p.given)
+            begin({"--players", "2", "--computer", "2", "--seed", "5", "--pace", p.given});
+        else
+            begin({"--players", "2", "--computer", "2", "--seed", "5"});
+        place({{75, 125, 1, 5}, {75, 85, 5, 5}});
+        std::vector<int> stepped; // the frames in which wizard 2 stood on a new square
+        int lastx = wizx[1], lasty = wizy[1];
+        bool walking = true;
+        each = [&] {
+            if (wizx[1] != lastx || wizy[1] != lasty) {
+                stepped.push_back(shown);
+                walking = walking && cmode == 2 && moving == 1;
+                lastx = wizx[1];
+                lasty = wizy[1];
+            }
+        };
+        queuekey(keycode::TAB, '\t');
+        ASSERT_TRUE(playturns(2, 20000));
+        each = nullptr;
+        // Three steps to (75, 115), one a pace apart, all in its movement
+        // phase; the fourth meets wizard 1, and the fight sends it back there
+        // unless it kills.
+        ASSERT_GE(stepped.size(), 3u);
+        for (std::size_t k = 1; k < 3; k++)
+            EXPECT_EQ(stepped[k] - stepped[k - 1], p.frames) << "step " << k;
+        EXPECT_TRUE(walking) << "the wizard moved outside its movement phase";
+        EXPECT_GE(fightadd1, 0) << "no fight";
+        EXPECT_EQ(wizy[1], gone[0] == 1 ? 125 : 115);
+    }
 }
 
 TEST_F(Computer, APersonCanLookAndQuitButNotSteer)
@@ -239,6 +252,120 @@ TEST_F(Computer, WhenNobodyGetsHurtItClosesIn)
     EXPECT_EQ(gaps[1], 28);
     EXPECT_EQ(gaps[2], 28);
     EXPECT_LT(static_cast<int>(gaps.size()), 60) << "it took long to close in";
+}
+
+TEST_F(Computer, TheHardLevelKeepsOutOfAPurposefulLastOpponentsReach)
+{
+    // Two left, each in the other's reach, and the hard wizard's odds good.
+    // Against a wizard that fought in every turn it could, it stands out of
+    // that one's reach and lets it come; against one that never did, as a
+    // random walker would not, it attacks.
+    for (const bool purposeful : {true, false}) {
+        SCOPED_TRACE(purposeful ? "purposeful" : "wandering");
+        begin({"--players", "2", "--computer", "1:hard", "--seed", "3"});
+        place({{75, 75, 5, 5}, {75, 95, 3, 3}});
+        for (int t = 0; t < 10; t++) {
+            turn = 1;
+            watchturn(0);
+            if (purposeful)
+                fights++;
+            turn = 0;
+            watchturn(1);
+        }
+        ASSERT_TRUE(playturns(1));
+        const bool fought = fightadd1 >= 0;
+        EXPECT_EQ(fought, !purposeful);
+        if (purposeful) {
+            EXPECT_GE(apart(wizx[0], wizy[0], wizx[1], wizy[1]), 11)
+                << "in reach at (" << wizx[0] << ", " << wizy[0] << ")";
+        }
+    }
+}
+
+TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
+{
+    // The real fight, played on every pair of rolls for every pair of
+    // ratings: its kills and wounds, counted, are the computer's odds.
+    ASSERT_TRUE(openblind()) << graphfault;
+    long second[15][15] = {};
+    for (long s = 1, found = 0; found < 15 * 15; s++) {
+        const Rolls r = rollsat(s);
+        if (second[r.attacker][r.defender] == 0) {
+            second[r.attacker][r.defender] = s;
+            found++;
+        }
+    }
+    ChosenGame::begin({"--players", "3"});
+    for (int a = 1; a <= 5; a++)
+        for (int d = 1; d <= 5; d++) {
+            int kills = 0, wounds = 0;
+            for (int r1 = 0; r1 < 15; r1++)
+                for (int r2 = 0; r2 < 15; r2++) {
+                    for (int w = 0; w < 3; w++) {
+                        gone[w] = 0;
+                        wizx[w] = 55 + 10 * w;
+                        wizy[w] = 75;
+                    }
+                    turn = 0;
+                    playhit = 1;
+                    oldx = 45;
+                    oldy = 75;
+                    wizatt[0] = a;
+                    wizdef[1] = d;
+                    pinclock(second[r1][r2]);
+                    collision();
+                    ASSERT_EQ(fightadd1, r1);
+                    ASSERT_EQ(fightadd2, r2);
+                    kills += gone[1];
+                    wounds += gone[1] == 0 && wizdef[1] == d - 1;
+                }
+            EXPECT_NEAR(killodds(a, d), kills / 225.0, 1e-5) << "attack " << a << ", defence " << d;
+            EXPECT_NEAR(woundodds(a, d), wounds / 225.0, 1e-5) << "attack " << a << ", defence " << d;
+        }
+    unpinclock();
+    closeheadless();
+}
+
+TEST(RandomWalkers, StartTheirTurnsAsTheyMean)
+{
+    // Seeded games of four walkers: each turn begins with no key left over
+    // from the last, and about nine in ten begin a walk, as S is meant to.
+    ASSERT_TRUE(openblind()) << graphfault;
+    int turns = 0, walks = 0, leftover = 0;
+    for (unsigned seed = 1; turns < 3000; seed++) {
+        const std::string dice = std::to_string(seed);
+        ASSERT_EQ(parse({"--players", "4", "--seed", dice.c_str()}), Asked::PLAY);
+        useoptions();
+        deftables();
+        walker::dice.seed(seed);
+        countframes(200000);
+        int seen = 0;
+        bool walked = false;
+        each = [&] {
+            walked = walked || (moving == 1 && cmode == 2);
+            if (handovers != seen) {
+                if (seen != 0) {
+                    turns++;
+                    walks += walked;
+                    leftover += queuedkeys() != 0;
+                }
+                seen = handovers;
+                walked = false;
+            }
+            walker::type();
+            if (leave == 1 && queuedkeys() == 0)
+                queuekey(keycode::ESC, 27);
+        };
+        program();
+        ASSERT_FALSE(ranaway) << "seed " << seed;
+    }
+    EXPECT_EQ(leftover, 0) << "turns that began with the last turn's key waiting, of " << turns;
+    const double share = double(walks) / turns;
+    EXPECT_GT(share, 0.87);
+    EXPECT_LT(share, 0.93);
+    each = nullptr;
+    unpinclock();
+    closeheadless();
 }
 
 } // namespace

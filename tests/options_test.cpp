@@ -103,6 +103,42 @@ TEST(Options, WhatEachOptionSets)
     }
 }
 
+struct Levelled {
+    std::initializer_list<const char*> options;
+    std::vector<int> levels;     // each wizard's level, -1 for a person's
+    int pace, headless, games;
+};
+
+TEST(Options, LevelsPaceAndHeadlessGames)
+{
+    constexpr int P = -1;
+    const Levelled cases[] = {
+        {{"--players", "3", "--computer", "2"}, {P, NORMAL, P}, PACE, 0, 0},
+        {{"--players", "3", "--computer", "1:hard,3:random"}, {HARD, P, RANDOM}, PACE, 0, 0},
+        {{"--players", "4", "--computer", "4:easy,2:normal,1"}, {NORMAL, NORMAL, P, EASY}, PACE, 0, 0},
+        {{"--players", "2", "--computer", "all:hard"}, {HARD, HARD}, PACE, 0, 0},
+        {{"--computer", "all:random", "--players", "2"}, {RANDOM, RANDOM}, PACE, 0, 0},
+        {{"--players", "2", "--computer", "all", "--pace", "1"}, {NORMAL, NORMAL}, 1, 0, 0},
+        {{"--players", "2", "--pace", "60"}, {P, P}, 60, 0, 0},
+        {{"--players", "2", "--computer", "all", "--headless"}, {NORMAL, NORMAL}, PACE, 1, 0},
+        {{"--headless", "--games", "500", "--players", "2", "--computer", "1:easy,2"}, {EASY, NORMAL}, PACE, 1, 500},
+    };
+    for (const Levelled& c : cases) {
+        std::string text;
+        for (const char* o : c.options)
+            text += std::string(o) + " ";
+        SCOPED_TRACE(text);
+        ASSERT_EQ(parse(c.options), Asked::PLAY) << optionfault;
+        std::vector<int> levels;
+        for (int w = 0; w < wantplayers; w++)
+            levels.push_back(computer[w] == 1 ? level[w] : P);
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(pace, c.pace);
+        EXPECT_EQ(nowindow, c.headless);
+        EXPECT_EQ(games, c.games);
+    }
+}
+
 TEST(Options, HelpAndVersionAnswerAtOnce)
 {
     EXPECT_EQ(parse({"--help"}), Asked::HELP);
@@ -113,8 +149,8 @@ TEST(Options, HelpAndVersionAnswerAtOnce)
     EXPECT_EQ(parse({"-Vh"}), Asked::VERSION);
     EXPECT_EQ(parse({"--players", "3", "-h"}), Asked::HELP);
     const std::string text = usage();
-    for (const char* option : {"--players N", "--computer LIST", "--seed N", "--scale K",
-                               "-h, --help", "-V, --version"})
+    for (const char* option : {"--players N", "--computer LIST", "--seed N", "--scale K", "--pace K",
+                               "--headless", "--games N", "-h, --help", "-V, --version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
@@ -195,6 +231,26 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--frob\tnicate"}, "unknown option '--frob\\x09nicate'"},
         {{"--computer", "1,\x07"}, "--computer: '\\x07' is not"},
         {{"x\ny"}, "'x\\x0ay' is not an option"},
+        {{"--computer", "1:expert"}, "--computer: 'expert' is not a level: give easy, normal, hard or random"},
+        {{"--computer", "1:"}, "--computer: '' is not a level"},
+        {{"--computer", "1:Hard"}, "--computer: 'Hard' is not a level"},
+        {{"--computer", "all:best"}, "--computer: 'best' is not a level"},
+        {{"--computer", "2:hard,1,2:easy"}, "--computer: wizard 2 is named twice"},
+        {{"--computer", "all:hard,2"}, "--computer: 'all' is not a wizard's number"},
+        {{"--computer", ":hard"}, "--computer: '' is not a wizard's number"},
+        {{"--players", "2", "--computer", "3:hard"}, "there is no wizard 3 in a game of 2 wizards"},
+        {{"--pace", "0"}, "--pace: 0 is out of range: it takes 1 to 60"},
+        {{"--pace", "61"}, "--pace: 61 is out of range: it takes 1 to 60"},
+        {{"--headless"}, "--headless: wizard 1 is a person's"},
+        {{"--headless", "--players", "3", "--computer", "1,3"}, "--headless: wizard 2 is a person's"},
+        {{"--games", "10", "--computer", "all"}, "--games: only with --headless"},
+        {{"--headless", "--computer", "all", "--games", "0"}, "--games: 0 is out of range"},
+        {{"--headless=1", "--computer", "all"}, "--headless takes no value"},
+        {{"--headless", "--replay", "game.rec"}, "--headless plays new games: --replay cannot be given with it"},
+        {{"--headless", "--check", "game.rec"}, "--headless plays new games: --check cannot be given with it"},
+        {{"--players", "2", "--computer", "1", "--host", "5000", "--remote", "2", "--headless"},
+         "--headless plays on this machine alone: --host cannot be given with it"},
+        {{"--players", "2", "--host", "5000", "--remote", "2:hard"}, "--remote: '2:hard' is not a wizard's number"},
     };
     for (const Bad& c : cases) {
         std::string text;

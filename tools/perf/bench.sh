@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Measures the game: wizbench on the headless page, databench for the data
-# files at start-up, recordbench for --check of the kept records,
-# wizcomputer's games between strategies, then tools/perf/perf.py in a real
-# window on its own Xvfb, and tools/perf/netperf.py for two machines on
-# loopback.
+# files at start-up, recordbench for --check of the kept records, wizsim,
+# the simulation of games between strategies, wizplanning for what the
+# computer's levels cost to plan, then tools/perf/perf.py in a real window on
+# its own Xvfb, and tools/perf/netperf.py for two machines on loopback.
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -19,7 +19,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
 # perf.py reads the palette's colours for its screenshots from facts.json.
-cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizcomputer wizdata wizfactsjson
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizdata wizfactsjson
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"
@@ -32,7 +32,9 @@ echo
 echo
 (cd "$build" && ./tests/recordbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 # Seeded whole games between the computer, itself and random walkers.
-(cd "$build" && ./tests/wizcomputer --games 1500)
+(cd "$build" && ./tests/wizsim --games 1500)
+echo
+(cd "$build" && ./tests/wizplanning --games 500)
 echo
 python3 "$root/tools/perf/perf.py" --build "$build"
 echo

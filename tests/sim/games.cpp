@@ -1,24 +1,25 @@
-// wizcomputer: whole seeded games between strategies, played through the
-// game's own loop (program, keypresses, move, collision, change_turn) on the
-// headless platform without a page, every frame checked against the game's
-// invariants.
+// wizsim: a simulation of whole seeded games between strategies, played
+// through the game's own loop (program, keypresses, move, collision,
+// change_turn) on the headless platform without a page, every frame checked
+// against the game's invariants.
 //
-//     wizcomputer [--games G] [--seed S] [--only self|random]
+//     wizsim [--games G] [--seed S] [--only self|random]
 //
 // self:   every wizard the computer's, 2 to 8 wizards, G games each with the
 //         seeds S, S+1, ...: the wins of each seat, and the hand-overs a game
 //         took. A game that has not ended after MAXTURNS hand-overs is a soft
 //         lock and fails the run.
-// random: the computer in one seat, random walkers (random legal keys typed
-//         as a person would) in the others, for every seat of 2 to 8
-//         wizards; and random walkers alone, for what the seats give by
-//         themselves.
+// random: the computer in one seat, random walkers (tests/sim/walker.h:
+//         random legal keys typed as a person would) in the others, for
+//         every seat of 2 to 8 wizards; and random walkers alone, for what
+//         the seats give by themselves.
 //
 // It reports figures and asserts nothing but the invariants and the end of
 // every all-computer game.
 
 #include "run/run.h"
 #include "gfx/hooks.h"
+#include "tests/sim/walker.h"
 #include "tests/soak/invariants.h"
 
 #include <getopt.h>
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,35 +40,10 @@ constexpr int MAXTURNFRAMES = 2000; // frames of one turn after which it counts 
 // ---- One game ---------------------------------------------------------------
 
 Watch watch;
-std::mt19937 walker;             // the random walkers' own dice, apart from the game's
 long frames;
 int turnframes, lastturn;
 bool locked;
 const char* broken;
-
-int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(walker); }
-
-// A random walker's key: S or now and then Tab between walks; in a walk one of
-// the directions that stay on the board, or Tab.
-int randomkey()
-{
-    if (moving == 0)
-        return pick(10) == 0 ? keycode::TAB : keycode::S;
-    struct Way {
-        int key, dx, dy;
-    };
-    static const Way WAYS[] = {{keycode::W, 0, 1},  {keycode::X, 0, -1}, {keycode::A, -1, 0},
-                               {keycode::D, 1, 0},  {keycode::Q, -1, 1}, {keycode::E, 1, 1},
-                               {keycode::Z, -1, -1}, {keycode::C, 1, -1}};
-    int legal[9], n = 0;
-    for (const Way& w : WAYS) {
-        const int nx = wizx[turn] + 10 * w.dx, ny = wizy[turn] + 10 * w.dy;
-        if (nx >= 5 && nx <= 145 && ny >= 5 && ny <= 145)
-            legal[n++] = w.key;
-    }
-    legal[n++] = keycode::TAB;
-    return legal[pick(n)];
-}
 
 void frame()
 {
@@ -88,12 +63,9 @@ void frame()
         locked = true;
         return;
     }
-    if (queuedkeys() != 0)
-        return;
-    if (leave == 1)
+    if (leave == 1 && queuedkeys() == 0)
         queuekey(keycode::ESC, 27); // the victory screen ends on any key
-    else if (!computerturn())
-        queuekey(randomkey(), 0);
+    walker::type();
 }
 
 struct Game {
@@ -113,7 +85,7 @@ Game play(int n, const std::vector<int>& computers, unsigned seed)
     for (int w : computers)
         list += (list.empty() ? "" : ",") + std::to_string(w + 1);
     const std::string wizards = std::to_string(n), dice = std::to_string(seed);
-    std::vector<std::string> args = {"wizcomputer", "--players", wizards, "--seed", dice};
+    std::vector<std::string> args = {"wizsim", "--players", wizards, "--seed", dice};
     if (!list.empty()) {
         args.push_back("--computer");
         args.push_back(list);
@@ -122,12 +94,12 @@ Game play(int n, const std::vector<int>& computers, unsigned seed)
     for (auto& a : args)
         argv.push_back(a.data());
     if (parseoptions(static_cast<int>(argv.size()), argv.data()) != Asked::PLAY) {
-        std::fprintf(stderr, "wizcomputer: %s\n", optionfault);
+        std::fprintf(stderr, "wizsim: %s\n", optionfault);
         std::exit(2);
     }
     useoptions();
     pace = 1;
-    walker.seed(seed);
+    walker::dice.seed(seed);
     watch = Watch();
     frames = 0;
     turnframes = 0;
@@ -137,8 +109,8 @@ Game play(int n, const std::vector<int>& computers, unsigned seed)
     onshow = frame;
     program();
     if (broken) {
-        std::fprintf(stderr, "wizcomputer: invariant broken in frame %ld of %d wizards, seed %u: %s\n"
-                             "wizcomputer: %s\n", frames, n, seed, broken, Watch::state());
+        std::fprintf(stderr, "wizsim: invariant broken in frame %ld of %d wizards, seed %u: %s\n"
+                             "wizsim: %s\n", frames, n, seed, broken, Watch::state());
         std::exit(1);
     }
     int winner = -1;
@@ -275,12 +247,12 @@ int main(int argc, char** argv)
         else if (c == 'o')
             only = optarg;
         else {
-            std::fprintf(stderr, "usage: wizcomputer [--games G] [--seed S] [--only self|random]\n");
+            std::fprintf(stderr, "usage: wizsim [--games G] [--seed S] [--only self|random]\n");
             return 2;
         }
     }
     if (!openblind()) {
-        std::fprintf(stderr, "wizcomputer: %s\n", graphfault);
+        std::fprintf(stderr, "wizsim: %s\n", graphfault);
         return 1;
     }
     bool ended = true;

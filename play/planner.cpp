@@ -1,0 +1,343 @@
+// The hard level's plan: one turn ahead, with the exact odds of every fight.
+//
+// For each square it could end its turn on, it works out the chance of being
+// attacked there before its next turn, from a model of each other wizard
+// that blends two ways of playing: purposeful, attacking whoever it has the
+// best odds against when it can reach one, and a random walker's, whose
+// chance of stepping onto each square is reckoned walk by walk. The blend is
+// weighted by how often that wizard attacked when it could. It then takes
+// the attack or the square worth most: a kill at the share of the game it
+// brings, a wound dealt or taken at a fraction of that, being killed at the
+// whole game, and among safe squares the one farthest from the others. With
+// two left and the other purposeful, it keeps out of the other's reach while
+// it can, so that the other must come into its own and be struck first.
+// When nobody has been hurt for longer than a normal computer waits, it
+// closes in, so that every game ends.
+
+#include "play/play.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int MAXPATH = 16;      // keys in a walk: the allowance, and one diagonal past it
+constexpr int MAXSTEPS = 16;     // steps a walk can have taken, as the model counts them
+constexpr float PASSWALK = 0.1f; // a random walker's chance of passing at once
+constexpr float WOUNDSHARE = 0.25f; // a wound dealt, against the kill it leads to
+constexpr float WOUNDCOST = 0.1f;   // a wound taken, against being killed
+constexpr float PURPOSEFUL = 0.5f;  // the weight from which a wizard counts as purposeful
+constexpr float NOTAIMED = 0.15f;   // a purposeful wizard's chance of taking a lesser target
+constexpr float FARNESS = 0.01f;    // a square's worth for each square away from the nearest wizard
+constexpr float STEPCOST = 0.005f;  // a square's worth for each step of the walk there: no
+                                    // walk for nothing, which would only cost keys
+// Rounds without a wound before it closes in whatever the odds: more than
+// any normal computer waits, so that those come to it, and the more, the
+// less the others attack when they can, since then they fight each other.
+// With two left, none of the more and half the wait of a weak attack: a wait
+// between two hard wizards is only a stand-off, which costs keys.
+constexpr float QUIETROUNDS = 7;
+constexpr float QUIETMORE = 8;
+
+// ---- The account of the others' play, kept at every hand-over --------------
+
+int chances[MAXWIZ];             // turns a wizard began able to reach another
+int attacks[MAXWIZ];             // of those, the turns it fought in
+bool could[MAXWIZ];              // the turn that is on began with another in reach
+int fightsat;                    // fights when the turn that is on began
+int lastworth = -1;              // every living wizard's defence, plus their number
+int lastchange;                  // the hand-over when that last changed
+
+// ---- The board as the plan sees it ------------------------------------------
+
+int held[SQUARES];               // which wizard stands on each square
+Reach mine;
+Reach theirs[MAXWIZ];
+float walked[MAXWIZ][SQUARES];   // a random walk's expected arrivals on each square
+float weight[MAXWIZ];            // how purposeful each model is, 0..1
+float aimed[MAXWIZ];             // a purposeful wizard's chance of taking this one, if in reach
+
+int column(int sq) { return sq % SIDE; }
+int line(int sq) { return sq / SIDE; }
+int apart(int a, int b) { return std::abs(column(a) - column(b)) + std::abs(line(a) - line(b)); }
+int at(int w) { return squareat(wizx[w], wizy[w]); }
+bool alive(int w) { return w >= 0 && w < players && gone[w] == 0; }
+bool onboard(int cx, int cy) { return cx >= 0 && cx < SIDE && cy >= 0 && cy < SIDE; }
+
+// The squares one key moves a piece by, and the steps it counts.
+struct Way {
+    int dx, dy, cost;
+};
+constexpr Way WAYS[] = {{0, 1, 1}, {0, -1, 1}, {-1, 0, 1}, {1, 0, 1},
+                        {-1, 1, 2}, {1, 1, 2}, {-1, -1, 2}, {1, -1, 2}};
+
+bool anyhard()
+{
+    for (int w = 0; w < players; w++)
+        if (computer[w] == 1 && level[w] == HARD)
+            return true;
+    return false;
+}
+
+void hold()
+{
+    std::fill(held, held + SQUARES, NOWIZ);
+    for (int w = 0; w < players; w++)
+        if (alive(w))
+            held[at(w)] = w;
+}
+
+bool reachesanother(int w)
+{
+    reach(w, held, mine);
+    for (int o = 0; o < players; o++)
+        if (o != w && alive(o) && mine.steps[at(o)] != FAR)
+            return true;
+    return false;
+}
+
+// A random walker's expected arrivals on each square in wizard w's next
+// turn, with the others where they stand: a walk ends on meeting one of them.
+void walkof(int w, float* arrivals)
+{
+    static float mass[MAXSTEPS][SQUARES];
+    const int steps = std::min(moves, MAXSTEPS);
+    for (int s = 0; s < steps; s++)
+        std::fill(mass[s], mass[s] + SQUARES, 0.0f);
+    std::fill(arrivals, arrivals + SQUARES, 0.0f);
+    if (steps == 0)
+        return;
+    mass[0][at(w)] = 1 - PASSWALK;
+    for (int s = 0; s < steps; s++)
+        for (int sq = 0; sq < SQUARES; sq++) {
+            const float m = mass[s][sq];
+            if (m == 0)
+                continue;
+            int n = 0;
+            for (const Way& k : WAYS)
+                n += onboard(column(sq) + k.dx, line(sq) + k.dy);
+            const float each = m / static_cast<float>(n + 1); // and Tab
+            for (const Way& k : WAYS) {
+                const int cx = column(sq) + k.dx, cy = line(sq) + k.dy;
+                if (!onboard(cx, cy))
+                    continue;
+                const int to = cx + cy * SIDE;
+                arrivals[to] += each;
+                if (held[to] == NOWIZ && s + k.cost < steps)
+                    mass[s + k.cost][to] += each;
+            }
+        }
+}
+
+// The models of the others, for this wizard standing anywhere but where it is.
+void model()
+{
+    const int me = turn;
+    held[at(me)] = NOWIZ;
+    for (int o = 0; o < players; o++) {
+        if (o == me || !alive(o))
+            continue;
+        const int from = at(o);
+        held[from] = NOWIZ;
+        walkof(o, walked[o]);
+        held[from] = o;
+        reach(o, held, theirs[o]);
+        weight[o] = (attacks[o] + 1.0f) / (chances[o] + 2.0f);
+        // Whom it would rather attack than this wizard, among those it reaches.
+        float best = -1;
+        for (int x = 0; x < players; x++)
+            if (x != o && x != me && alive(x) && theirs[o].steps[at(x)] != FAR)
+                best = std::max(best, killodds(wizatt[o], wizdef[x]));
+        const float mine = killodds(wizatt[o], wizdef[me]);
+        aimed[o] = mine > best ? 1.0f : mine == best ? 0.5f : NOTAIMED;
+    }
+    held[at(me)] = me;
+}
+
+// The chance that the others attack this wizard on square sq before its next
+// turn and kill it, and the wounds they would deal it, leaving out wizard
+// spared (killed in getting there).
+struct Danger {
+    float kill, wounds;
+};
+
+Danger danger(int sq, int spared)
+{
+    Danger d{0, 0};
+    float safe = 1;
+    for (int o = 0; o < players; o++) {
+        if (o == turn || o == spared || !alive(o))
+            continue;
+        const float purposeful = theirs[o].steps[sq] != FAR ? aimed[o] : 0.0f;
+        const float attacked = weight[o] * purposeful + (1 - weight[o]) * std::min(1.0f, walked[o][sq]);
+        safe *= 1 - attacked * killodds(wizatt[o], wizdef[turn]);
+        d.wounds += attacked * woundodds(wizatt[o], wizdef[turn]);
+    }
+    d.kill = 1 - safe;
+    return d;
+}
+
+float cost(const Danger& d) { return d.kill + WOUNDCOST * d.wounds; }
+
+int nearest(int sq)
+{
+    int near = FAR;
+    for (int o = 0; o < players; o++)
+        if (o != turn && alive(o))
+            near = std::min(near, apart(sq, at(o)));
+    return near;
+}
+
+// How far a square lies from the board's middle, squared: the last tie-break,
+// which favours no side of the board, so no seat by its side either.
+int offmiddle(int sq)
+{
+    const int dx = column(sq) - SIDE / 2, dy = line(sq) - SIDE / 2;
+    return dx * dx + dy * dy;
+}
+
+// The best of the choices seen so far, by worth, then nearness to the
+// middle, then fewest steps.
+struct Choice {
+    int end = -1;                // the square the walk ends on, or is sent back to
+    int target = NOWIZ;          // the wizard attacked from there, or NOWIZ
+    float worth = 0;
+
+    void offer(int sq, int whom, float w)
+    {
+        if (end != -1) {
+            if (w < worth)
+                return;
+            if (w == worth && (offmiddle(sq) > offmiddle(end) ||
+                               (offmiddle(sq) == offmiddle(end) && mine.steps[sq] >= mine.steps[end])))
+                return;
+        }
+        end = sq;
+        target = whom;
+        worth = w;
+    }
+};
+
+// The squares next to wizard t this wizard can step in from within the turn.
+template <typename Each> void approaches(int t, Each each)
+{
+    const int start = at(turn);
+    for (const Way& k : WAYS) {
+        const int cx = column(at(t)) - k.dx, cy = line(at(t)) - k.dy;
+        if (!onboard(cx, cy))
+            continue;
+        const int sq = cx + cy * SIDE;
+        if (mine.steps[sq] < moves && (held[sq] == NOWIZ || sq == start))
+            each(sq);
+    }
+}
+
+int walkto(int sq, int* path)
+{
+    int n = 0;
+    for (int s = sq; mine.from[s] != -1 && n < MAXPATH; s = mine.from[s])
+        path[n++] = s;
+    std::reverse(path, path + n);
+    return n;
+}
+
+} // namespace
+
+int planahead(int* path)
+{
+    hold();
+    const int me = turn, start = at(me);
+    reach(me, held, mine);
+    model();
+
+    int living = 0, other = NOWIZ;
+    for (int w = 0; w < players; w++)
+        if (alive(w)) {
+            living++;
+            if (w != me)
+                other = w;
+        }
+    // A kill takes the wizard from 1 / n of the game to 1 / (n - 1): as a
+    // share of the 1 / n it stands to lose, 1 / (n - 1).
+    const float kill = living > 1 ? 1.0f / static_cast<float>(living - 1) : 1.0f;
+    float meanweight = 0;
+    for (int o = 0; o < players; o++)
+        if (o != me && alive(o))
+            meanweight += weight[o] / static_cast<float>(living - 1);
+    // With two left only the stand-off of the duel is waited out.
+    const float more = living > 2 ? QUIETMORE * (1 - meanweight) : 0.0f;
+    // The weaker its attack, the longer it waits, as the normal level does:
+    // who closes in first is then a matter of ratings, not of the order of play.
+    const int weaker = (5 - std::clamp(wizatt[me], 1, 5)) / (living > 2 ? 1 : 2);
+    const int rounds = static_cast<int>(QUIETROUNDS + more) + weaker;
+    const bool quiet = handovers - lastchange >= rounds * living;
+    const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
+
+    Choice best;
+    for (int t = 0; t < players; t++) {
+        if (t == me || !alive(t))
+            continue;
+        const float k = killodds(wizatt[me], wizdef[t]);
+        const float w = woundodds(wizatt[me], wizdef[t]);
+        approaches(t, [&](int via) {
+            const float worth = k * (kill - cost(danger(at(t), t))) + w * WOUNDSHARE * kill -
+                                (1 - k) * cost(danger(via, NOWIZ));
+            // Once it is quiet any attack beats standing; in a duel one
+            // is made only where no square out of the other's reach is left.
+            best.offer(via, t, quiet ? worth + 2 : duel ? worth - 1 : worth);
+        });
+    }
+    for (int sq = 0; sq < SQUARES; sq++) {
+        if (mine.steps[sq] == FAR || (held[sq] != NOWIZ && sq != start))
+            continue;
+        // Away from the others, unless in a duel, where only its reach counts.
+        float worth = -cost(danger(sq, NOWIZ)) + (duel ? 0.0f : FARNESS * static_cast<float>(nearest(sq)));
+        if (duel && theirs[other].steps[sq] != FAR)
+            worth -= 1;
+        worth -= STEPCOST * static_cast<float>(mine.steps[sq]);
+        if (quiet)
+            worth = -static_cast<float>(nearest(sq)) - cost(danger(sq, NOWIZ));
+        best.offer(sq, NOWIZ, worth);
+    }
+
+    if (best.end == -1 || (best.end == start && best.target == NOWIZ))
+        return 0;
+    int n = walkto(best.end, path);
+    if (best.target != NOWIZ && n < MAXPATH)
+        path[n++] = at(best.target);
+    return n;
+}
+
+void watchturn(int before)
+{
+    if (!anyhard())
+        return;
+    if (before >= 0 && before < MAXWIZ && could[before]) {
+        chances[before]++;
+        if (fights != fightsat)
+            attacks[before]++;
+    }
+    hold();
+    int worth = 0;
+    for (int w = 0; w < players; w++)
+        if (alive(w))
+            worth += wizdef[w] + 1;
+    if (worth != lastworth) {
+        lastworth = worth;
+        lastchange = handovers;
+    }
+    if (turn >= 0 && turn < MAXWIZ) {
+        could[turn] = reachesanother(turn);
+        fightsat = fights;
+    }
+}
+
+void resetplanner()
+{
+    std::fill(chances, chances + MAXWIZ, 0);
+    std::fill(attacks, attacks + MAXWIZ, 0);
+    std::fill(could, could + MAXWIZ, false);
+    fightsat = 0;
+    lastworth = -1;
+    lastchange = 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A random walker: a person who types random legal keys into the keyboard
+// queue. At its turn it presses S, or now and then Tab; while walking, one of
+// the directions that stay on the board, or Tab. It types a key only when the
+// next key read acts in its own turn, as it means it to: never in an
+// animation, which reads no key, nor once its walk's steps are done, when the
+// key would wait for the next wizard's turn.
+
+#include "run/run.h"
+#include "gfx/hooks.h"
+
+#include <random>
+
+namespace walker {
+
+inline std::mt19937 dice;        // the walkers' own, apart from the game's
+
+inline int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); }
+
+// Whether the next keypresses() acts in the current wizard's turn: the main
+// loop's, or the movement phase's while steps are left and no death plays.
+inline bool keyread()
+{
+    if (moving == 0)
+        return true;
+    const bool dying = deady == 1 && gone[playhit] == 0;
+    return cmode == 2 && done < moves && !dying;
+}
+
+inline int key()
+{
+    if (moving == 0)
+        return pick(10) == 0 ? keycode::TAB : keycode::S;
+    struct Way {
+        int key, dx, dy;
+    };
+    static const Way WAYS[] = {{keycode::W, 0, 1},  {keycode::X, 0, -1}, {keycode::A, -1, 0},
+                               {keycode::D, 1, 0},  {keycode::Q, -1, 1}, {keycode::E, 1, 1},
+                               {keycode::Z, -1, -1}, {keycode::C, 1, -1}};
+    int legal[9], n = 0;
+    for (const Way& w : WAYS) {
+        const int nx = wizx[turn] + 10 * w.dx, ny = wizy[turn] + 10 * w.dy;
+        if (nx >= 5 && nx <= 145 && ny >= 5 && ny <= 145)
+            legal[n++] = w.key;
+    }
+    legal[n++] = keycode::TAB;
+    return legal[pick(n)];
+}
+
+// Called after each shown page: a key for the walker whose turn it is, when
+// the queue is empty and the key will be read in that turn.
+inline void type()
+{
+    if (queuedkeys() == 0 && !computerturn() && leave == 0 && keyread())
+        queuekey(key(), 0);
+}
+
+} // namespace walker
