@@ -13,6 +13,7 @@
 
 #include "run/run.h"
 #include "gfx/hooks.h"
+#include "tests/sim/command.h"
 #include "tests/sim/walker.h"
 
 #include <getopt.h>
@@ -60,15 +61,7 @@ void play(const std::vector<int>& levels, unsigned seed)
     for (std::size_t w = 0; w < levels.size(); w++)
         list += (w ? "," : "") + std::to_string(w + 1) + ":" + LEVELNAMES[levels[w]];
     const std::string n = std::to_string(levels.size()), dice = std::to_string(seed);
-    std::vector<std::string> args = {"wizplanning", "--players", n, "--computer", list, "--seed", dice};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    if (parseoptions(static_cast<int>(argv.size()), argv.data()) != Asked::PLAY) {
-        std::fprintf(stderr, "wizplanning: %s\n", optionfault);
-        std::exit(2);
-    }
-    useoptions();
+    useargs({"wizplanning", "--players", n, "--computer", list, "--seed", dice});
     pace = 1;
     deftables();
     lastturn = -1;

@@ -19,6 +19,7 @@
 
 #include "run/run.h"
 #include "gfx/hooks.h"
+#include "tests/sim/command.h"
 #include "tests/sim/walker.h"
 #include "tests/soak/invariants.h"
 
@@ -90,14 +91,7 @@ Game play(int n, const std::vector<int>& computers, unsigned seed)
         args.push_back("--computer");
         args.push_back(list);
     }
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    if (parseoptions(static_cast<int>(argv.size()), argv.data()) != Asked::PLAY) {
-        std::fprintf(stderr, "wizsim: %s\n", optionfault);
-        std::exit(2);
-    }
-    useoptions();
+    useargs(args);
     pace = 1;
     walker::dice.seed(seed);
     watch = Watch();
