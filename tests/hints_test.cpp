@@ -263,12 +263,13 @@ TEST_F(Hinted, FightLinesGiveBothScoresAndTheOutcome)
     }
 }
 
-TEST_F(Hinted, FightLineStaysAboutTwoSecondsAndTheFallsLonger)
+// Orrin, attack 3, steps onto Quill, defence 2, from the square above, with
+// rolls of 14 and 0: Quill falls.
+void orrinfellsquill()
 {
     const long second = secondforrolls(14, 0);
     ASSERT_NE(second, 0);
     pinclock(second);
-    // Orrin has stepped onto Quill from the square above.
     wizatt[0] = 3;
     wizdef[2] = 2;
     wizx[0] = wizx[2] = 75;
@@ -277,6 +278,11 @@ TEST_F(Hinted, FightLineStaysAboutTwoSecondsAndTheFallsLonger)
     oldy = 145;
     playhit = 2;
     collision();
+}
+
+TEST_F(Hinted, FightLineStaysAboutTwoSecondsAndTheFallsLonger)
+{
+    orrinfellsquill();
     ASSERT_EQ(gone[2], 1);
     // Whether each line is on the page after the next frame.
     const auto lines = [] {
@@ -316,17 +322,7 @@ TEST_F(Hinted, LinesRiseAboveANoticeAboutTheOtherMachines)
 {
     std::snprintf(notice, sizeof notice, "Kib's machine is gone");
     noticeframes = NOTICEHELD;
-    const long second = secondforrolls(14, 0);
-    ASSERT_NE(second, 0);
-    pinclock(second);
-    wizatt[0] = 3;
-    wizdef[2] = 2;
-    wizx[0] = wizx[2] = 75;
-    wizy[0] = wizy[2] = 135;
-    oldx = 75;
-    oldy = 145;
-    playhit = 2;
-    collision();
+    orrinfellsquill();
     update();
     point_workout();
     display();
