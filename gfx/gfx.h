@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BITMAP;
@@ -218,6 +219,14 @@ std::size_t netsent();           // bytes this machine has sent, ENet's own incl
 // fit, so that a reader sees that it was cut.
 [[gnu::format(printf, 3, 0)]] const char* vreason(char* line, std::size_t size, const char* format,
                                                   std::va_list args);
+// The length of the character at the start of `bytes` when a terminal shows
+// it as itself: 1 for printable ASCII, 2 to 4 for a well-formed UTF-8
+// character that is no C1 control, 0 for a byte to escape.
+std::size_t utf8printed(std::string_view bytes);
+// `text` made fit to show in a line: each byte where `kept` gives 0 escaped
+// as \xNN, the characters it keeps as they are, and the whole cut with "..."
+// before it would pass `most` bytes.
+std::string escaped(std::string_view text, std::size_t most, std::size_t (*kept)(std::string_view));
 // Text from outside the game (a variable, a link's target) as a reason may
 // show it: a byte that is not printable ASCII, a backslash or a double quote
 // escaped as \xNN, and cut with "..." past 80 characters.

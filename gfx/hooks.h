@@ -8,6 +8,7 @@
 #include "gfx/gfx.h"
 
 #include <cstddef>
+#include <string>
 
 // ---- Frame pace --------------------------------------------------------------
 
@@ -64,3 +65,16 @@ void queuekey(int scancode, int ascii); // a key into the headless queue
 int queuedkeys();                // keys waiting in the headless queue
 // Called after every shown page; a headless test feeds its keys from here.
 extern void (*onshow)();
+
+// ---- Data files ----------------------------------------------------------------
+
+// A folder's name as a refusal shows it: whole, or, past a line's worth, its
+// two ends, so that three folders and the reason fit the line.
+constexpr std::size_t SHOWNHEAD = 40;
+constexpr std::size_t SHOWNTAIL = 60;
+inline std::string shownfolder(const std::string& folder)
+{
+    if (folder.size() <= SHOWNHEAD + SHOWNTAIL + 3)
+        return folder;
+    return folder.substr(0, SHOWNHEAD) + "..." + folder.substr(folder.size() - SHOWNTAIL);
+}

@@ -5,6 +5,7 @@
 // place would wait forever.
 
 #include "gfx/gfx.h"
+#include "gfx/hooks.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -22,8 +23,6 @@ const char* datafilename = "";
 namespace {
 
 constexpr int PLACES = 3;            // the working directory, the binary's folder, the installed one
-constexpr std::size_t SHOWNHEAD = 40; // a long folder name is shown by its two ends
-constexpr std::size_t SHOWNTAIL = 60;
 
 // A folder the game looks in: open, or -1 when it cannot be, and named as a
 // message names it.
@@ -38,15 +37,6 @@ char found[512];                     // datafilename, when it names a folder
 
 // What failed, with the C library's reason.
 const char* failure(const char* what) { return reason(text, "%s (%s)", what, std::strerror(errno)); }
-
-// A folder's name as a message shows it: whole, or, past a line's worth, its
-// two ends.
-std::string shownfolder(const std::string& folder)
-{
-    if (folder.size() <= SHOWNHEAD + SHOWNTAIL + 3)
-        return folder;
-    return folder.substr(0, SHOWNHEAD) + "..." + folder.substr(folder.size() - SHOWNTAIL);
-}
 
 // The running binary's folder, opened for looking in. /proc/self/exe gives its
 // path, links resolved, unless that is longer than the kernel gives (4095

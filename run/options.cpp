@@ -134,48 +134,10 @@ struct Echo {
     char text[ROOM + 8];
 };
 
-// The length of the UTF-8 character at the start of bytes, or 0 when they
-// do not begin a well-formed one that a terminal prints (C1 controls do not).
-std::size_t printable(std::string_view bytes)
-{
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = at(0);
-    if (lead >= 0x20 && lead < 0x7f)
-        return 1;
-    const std::size_t len = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
-                          : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-    if (len == 0 || bytes.size() < len)
-        return 0;
-    unsigned long point = lead & (0x7f >> len);
-    for (std::size_t i = 1; i < len; i++) {
-        if ((at(i) & 0xc0) != 0x80)
-            return 0;
-        point = point << 6 | (at(i) & 0x3f);
-    }
-    const unsigned long least[] = {0, 0, 0xa0, 0x800, 0x10000};
-    if (point < least[len] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff)
-        return 0;
-    return len;
-}
-
 Echo echo(std::string_view word)
 {
     Echo e{};
-    std::size_t shown = 0, i = 0;
-    while (i < word.size()) {
-        const std::size_t len = printable(word.substr(i));
-        const std::size_t width = len == 0 ? 4 : len;
-        if (shown + width > Echo::ROOM) {
-            std::strcpy(e.text + shown, "...");
-            return e;
-        }
-        if (len == 0)
-            std::snprintf(e.text + shown, 5, "\\x%02x", static_cast<unsigned char>(word[i]));
-        else
-            std::memcpy(e.text + shown, word.data() + i, len);
-        shown += width;
-        i += len == 0 ? 1 : len;
-    }
+    escaped(word, Echo::ROOM, utf8printed).copy(e.text, sizeof e.text - 1);
     return e;
 }
 

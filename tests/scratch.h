@@ -2,6 +2,8 @@
 // A folder of a test's own for the data files it writes, made the working
 // folder at the start and removed with all in it at the end.
 
+#include "gfx/hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -40,6 +42,7 @@ struct Scratch {
     {
         const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         const std::string build = std::filesystem::path(bin).parent_path();
-        return "the working directory (" + dir + "), " + bin + " and " + build + "/share/games/wizboard";
+        return "the working directory (" + shownfolder(dir) + "), " + shownfolder(bin) + " and "
+               + shownfolder(build + "/share/games/wizboard");
     }
 };

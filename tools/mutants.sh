@@ -166,7 +166,11 @@ fault victory-old-keys-end-it play/combat.cpp - $'    while (bioskey(1) != 0)\n 
 #   'wizname(winnerbloke)'  ->  'wizname(turn)'
 
 # ---- The camera: centring, the glide and the switch ---------------------------
-fault centre-after-escape play/camera.cpp - 'if (actioncam != 0 && leave != 1) {' 'if (actioncam != 0) {'
+# Equivalent: centring's own stop on leave. Only a step, a zoom or a turn
+# centres, and none follows Escape or the victory: a frame acts on one key,
+# every loop that reads keys ends once leave is set, and playmove refuses
+# every move after it.
+#   'if (actioncam != 0 && leave != 1) {'  ->  'if (actioncam != 0) {'
 fault centre-away play/camera.cpp - 'acr += dx;' 'acr -= dx;'
 fault glide-after-escape play/camera.cpp - 'if (actioncam == 0 || leave == 1)' 'if (actioncam == 0)'
 fault glide-at-150 play/camera.cpp - 'if (dist < 150) {' 'if (dist <= 150) {'
@@ -310,6 +314,8 @@ fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'f
 fault data-folder-unnamed gfx/readfile.cpp window.data.refusal_names_the_folder 'if (i > 0)' 'if (i < 0)'
 fault display-unnamed gfx/device.cpp window.startup.bad_display $'    else\n        return reason(why, "the X display' $'    else if (false)\n        return reason(why, "the X display'
 fault reason-cut-unmarked gfx/reason.cpp - 'std::memcpy(line + size - sizeof CUT, CUT, sizeof CUT);' ''
+fault reason-backslash-shown gfx/reason.cpp - "b != '\\\\' && b != '\"'" "b != '\"'"
+fault escape-cut-short gfx/reason.cpp - 'if (shown.size() + width > most)' 'if (shown.size() + width >= most)'
 
 # ---- The frame ---------------------------------------------------------------------
 fault frame-outline-open view/display.cpp - 'drawpoly(5, intpoints);' 'drawpoly(4, intpoints);'
@@ -358,8 +364,8 @@ fault options-takes-no-value run/options.cpp - 'if (const char* name = named(opt
 fault options-zero-padding run/options.cpp - 'if (text.empty() || text.find_first_not_of' "if (text.empty() || (text.size() > 1 && text[0] == '0') || text.find_first_not_of"
 fault options-computer-room run/options.cpp - 'const Fault fault = number(who, 1, wantplayers, w);' 'const Fault fault = who.size() < 24 ? number(who, 1, wantplayers, w) : OUTSIDE;'
 fault options-signed-number run/options.cpp - 'find_first_not_of("0123456789")' 'find_first_not_of("-0123456789")'
-fault options-echo-controls run/options.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
-fault options-echo-c1 run/options.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
+fault options-echo-controls gfx/reason.cpp - 'if (lead >= 0x20 && lead < 0x7f)' 'if (lead < 0x7f)'
+fault options-echo-c1 gfx/reason.cpp - '{0, 0, 0xa0, 0x800, 0x10000}' '{0, 0, 0x80, 0x800, 0x10000}'
 fault options-echo-uncut run/options.cpp - 'static constexpr std::size_t ROOM = 64;' 'static constexpr std::size_t ROOM = 160;'
 fault options-answer-unflushed run/run.cpp window.options.refused 'std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0' 'std::fputs(text, stdout) >= 0'
 

@@ -39,16 +39,8 @@ from udpproxy import Proxy, free_udp_port  # noqa: E402
 def press_and_watch(press, watch, key="Tab", timeout=2.0):
     """Ms from `key` pressed on one probe's display to the first change of
     the other's, or None."""
-    code = press.x11.XKeysymToKeycode(press.dpy, press.x11.XStringToKeysym(key.encode()))
     watch.quiet(0.15)
-    pressed = time.monotonic()
-    press.xtst.XTestFakeKeyEvent(press.dpy, code, 1, 0)
-    press.x11.XFlush(press.dpy)
-    changed = watch._damage_until(pressed + timeout)
-    answered = time.monotonic()
-    press.xtst.XTestFakeKeyEvent(press.dpy, code, 0, 0)
-    press.x11.XFlush(press.dpy)
-    return (answered - pressed) * 1000 if changed else None
+    return press.latency(key, timeout, watch)
 
 
 def summary(name, found):

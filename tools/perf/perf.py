@@ -344,13 +344,14 @@ class KeyProbe:
         while self._damage_until(time.monotonic() + seconds):
             pass
 
-    def latency(self, key, timeout=1.0):
-        """Ms from pressing `key` to the next change of the screen, or None."""
+    def latency(self, key, timeout=1.0, watch=None):
+        """Ms from pressing `key` to the next change of the screen, or None:
+        of this probe's screen, or of `watch`'s (another probe's display)."""
         code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
         pressed = time.monotonic()
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
         self.x11.XFlush(self.dpy)
-        changed = self._damage_until(pressed + timeout)
+        changed = (watch or self)._damage_until(pressed + timeout)
         answered = time.monotonic()
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
         self.x11.XFlush(self.dpy)
