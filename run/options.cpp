@@ -201,17 +201,6 @@ int shortened(const char* word)
     return n;
 }
 
-// An entry's level after its ':', into level; false for a name of none.
-bool levelnamed(std::string_view name, int& into)
-{
-    for (int l = 0; l < LEVELS; l++)
-        if (name == LEVELNAMES[l]) {
-            into = l;
-            return true;
-        }
-    return false;
-}
-
 // A list of wizards, as --computer and --remote take it, into a set of
 // flags: numbers, or all as the whole list. With levels, an entry may end in
 // ":LEVEL", which goes there (normal without one). It is read once every
@@ -475,6 +464,16 @@ Asked parseoptions(int argc, char** argv)
     if (const Asked a = holdnetwork(given, remotelist); a != Asked::PLAY)
         return a;
     return together();
+}
+
+bool levelnamed(std::string_view name, int& into)
+{
+    for (int l = 0; l < LEVELS; l++)
+        if (name == LEVELNAMES[l]) {
+            into = l;
+            return true;
+        }
+    return false;
 }
 
 void useoptions()

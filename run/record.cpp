@@ -152,16 +152,23 @@ bool header(Reader& r, int index, const std::vector<std::string>& w)
         if (!expect(r, w, "computer", -1))
             return false;
         std::fill(computer, computer + MAXWIZ, 0);
+        std::fill(level, level + MAXWIZ, NORMAL);
         if (w.size() == 2 && w[1] == "none")
             return true;
         if (w.size() < 2)
             return r.bad("computer takes the wizards' numbers, or none");
         for (std::size_t k = 1; k < w.size(); k++) {
-            if (!number(r, "a computer wizard", w[k], 1, wantplayers, v))
+            // A wizard, or a wizard and its level as N:LEVEL; normal without one.
+            const std::size_t colon = w[k].find(':');
+            int chosen = NORMAL;
+            if (colon != std::string::npos && !levelnamed(std::string_view(w[k]).substr(colon + 1), chosen))
+                return r.bad("'%s' is not a level: easy, normal, hard or random", w[k].substr(colon + 1).c_str());
+            if (!number(r, "a computer wizard", w[k].substr(0, colon), 1, wantplayers, v))
                 return false;
             if (computer[v - 1] == 1)
                 return r.bad("wizard %lld is named twice", v);
             computer[v - 1] = 1;
+            level[v - 1] = chosen;
         }
         return true;
     case 4:
@@ -329,8 +336,13 @@ void headerlines()
     line("players %d", players);
     std::string list;
     for (int i = 0; i < players; i++)
-        if (computer[i] == 1)
+        if (computer[i] == 1) {
+            // Only a level other than normal is written, so a record of normal
+            // computers reads as it did before levels.
             list += " " + std::to_string(i + 1);
+            if (level[i] != NORMAL)
+                list += std::string(":") + LEVELNAMES[level[i]];
+        }
     line("computer%s", list.empty() ? " none" : list.c_str());
     if (seeded == 1)
         line("seed %u", seed);

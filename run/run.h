@@ -4,6 +4,8 @@
 
 #include "play/play.h"
 
+#include <string_view>
+
 // ---- Options from the command line -----------------------------------------
 
 inline int wantplayers;          // --players: wizards in the game; 8 without it
@@ -51,6 +53,7 @@ void resetrun();                 // this layer's variables back to their values 
 Asked parseoptions(int argc, char** argv); // the options into the state above and play's
                                  // computer set; REFUSED leaves the reason in optionfault
 const char* usage();             // the options, as --help shows them
+bool levelnamed(std::string_view name, int& into); // the Level of that name into into; false for none
 bool fitscale();                 // --scale against the screen: max made the largest that
                                  // fits; a larger one refused, the reason in optionfault
 Asked checkremotes();            // --remote against the game's wizards and the computer's; REFUSED says why

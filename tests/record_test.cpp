@@ -366,6 +366,30 @@ TEST_F(Kept, AWonGameChecksToItsWinner)
     EXPECT_EQ(out.rfind("on.wzr: turn 8 differs: this build has the game won there by Kib, the record goes on", 0), 0u) << out;
 }
 
+TEST_F(Kept, AResumedGameGoesOnWithTheComputersLevels)
+{
+    // The unbroken game, then its record cut after a few hand-overs and
+    // resumed: the hard computers must go on as hard ones, having followed
+    // the turns played back as the unbroken game's followed them live.
+    // (The normal level's patience starts again at its first plan after the
+    // resume, so a resumed normal computer may wait otherwise.)
+    play({"--players", "3", "--seed", "7", "--computer", "1:hard,2:hard,3:hard", "--record", "whole.wzr"}, {}, 40);
+    const Log whole = logged();
+    const std::string record = read("whole.wzr");
+    EXPECT_EQ(lineofrecord(record, "computer "), "computer 1:hard 2:hard 3:hard");
+    ASSERT_GT(whole.turns.size(), 12u);
+
+    write("cut.wzr", record.substr(0, record.find('\n', record.find("\nturn 4 ") + 1) + 1));
+    play({"--resume", "cut.wzr"}, {}, 40);
+    EXPECT_EQ(level[2], HARD);
+    EXPECT_EQ(logged().turns, whole.turns);
+    EXPECT_EQ(read("cut.wzr"), record);
+
+    // A record of normal computers names their wizards alone, as before levels.
+    play({"--players", "2", "--seed", "7", "--computer", "1:normal,2", "--record", "normal.wzr"}, {}, 1);
+    EXPECT_EQ(lineofrecord(read("normal.wzr"), "computer "), "computer 1 2");
+}
+
 TEST_F(Kept, AFailedWriteLeavesTheOldRecordWhole)
 {
     play({"--players", "3", "--seed", "11", "--record", "game.wzr"}, WALKS, 2);
@@ -407,6 +431,10 @@ TEST_F(Kept, ABadRecordIsNamedByItsLine)
         {swapped(good, "players 3", "players three"), 3, "players: 'three' is not a whole number"},
         {swapped(good, "computer none", "computer 4"), 4, "a computer wizard 4 is out of range: 1 to 3"},
         {swapped(good, "computer none", "computer 2 2"), 4, "wizard 2 is named twice"},
+        {swapped(good, "computer none", "computer 2:expert"), 4, "'expert' is not a level: easy, normal, hard or random"},
+        {swapped(good, "computer none", "computer 2:"), 4, "'' is not a level: easy, normal, hard or random"},
+        {swapped(good, "computer none", "computer :hard"), 4, "a computer wizard: '' is not a whole number"},
+        {swapped(good, "computer none", "computer 1:hard 1"), 4, "wizard 1 is named twice"},
         {swapped(good, "seed 11", "seed 4294967296"), 5, "seed 4294967296 is out of range: 0 to 4294967295"},
         {swapped(good, "ratings ", "ratings 6/1 "), 7, "ratings takes 3 values"},
         {swapped(good, lineofrecord(good, "ratings "), "ratings 6/1 1/1 1/1"), 7, "an attack 6 is out of range: 1 to 5"},

@@ -351,6 +351,9 @@ fault record-turn-order run/record.cpp - 'if (n != turns + 1)' 'if (n < turns + 
 fault record-format-version run/record.cpp - 'if (v != FORMATVERSION)' 'if (v > FORMATVERSION + 1)'
 fault record-hash-length run/record.cpp - "if (word.size() != 16 ||" "if (word.size() > 16 ||"
 fault record-ends-inside-turn run/record.cpp - 'if (items.back().kind != ITEMTURN && items.back().kind != ITEMWON)' 'if (items.back().kind == ITEMSEED)'
+fault record-level-not-read run/record.cpp - $'            level[v - 1] = chosen;\n' ''
+fault record-level-not-written run/record.cpp - 'if (level[i] != NORMAL)' 'if (level[i] == RANDOM)'
+fault record-level-unchecked run/record.cpp - 'if (colon != std::string::npos && !levelnamed(' 'if (colon == std::string::npos && !levelnamed('
 fault replay-parting-ends-quietly run/run.cpp window.records.replay_parts $'    if (status != 0)\n        leave = 0;\n' ''
 fault resume-stays-unseen run/record.cpp window.records.stop_resume_replay $'    holdframes(false);\n    writefile();' '    writefile();'
 
