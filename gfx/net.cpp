@@ -15,6 +15,7 @@ namespace {
 ENetHost* me;                    // this machine's end, hosting or joining; null when alone
 ENetPeer* peers[NETMACHINES];    // each machine's peer by its number; null for a free number
 ENetPacket* held;                // the packet of the last message event, freed at the next poll
+enet_uint32 heard[NETMACHINES];  // when each machine was connected or last sent a message
 bool enetup;
 char faultline[200];
 
@@ -68,6 +69,25 @@ void dropheld()
 }
 
 void settimeouts(ENetPeer* peer) { enet_peer_timeout(peer, 0, NETTIMEOUTMS, NETTIMEOUTMS); }
+
+// Whether a connected machine has sent nothing, not even the acknowledgement
+// of a keep-alive, for the time-out. ENet's own time-out is counted only at
+// its resends, whose gaps double, so that it can end a machine gone silent
+// 16 s or more later rather than at 10.
+int silentmachine()
+{
+    const enet_uint32 now = enet_time_get();
+    for (int n = 0; n < NETMACHINES; n++) {
+        const ENetPeer* peer = peers[n];
+        if (!peer || peer->state != ENET_PEER_STATE_CONNECTED)
+            continue;
+        // Both lie in the past: the time since each, the sooner of the two.
+        const enet_uint32 sincereceived = now - peer->lastReceiveTime, sinceheard = now - heard[n];
+        if ((sincereceived < sinceheard ? sincereceived : sinceheard) >= static_cast<enet_uint32>(NETTIMEOUTMS))
+            return n;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -129,6 +149,7 @@ bool netpoll(NetNews& news)
                 continue;
             }
             peers[n] = event.peer;
+            heard[n] = enet_time_get();
             settimeouts(event.peer);
             news = {NetEvent::CONNECTED, n, nullptr, 0};
             return true;
@@ -139,6 +160,7 @@ bool netpoll(NetNews& news)
                 enet_packet_destroy(event.packet);
                 continue;
             }
+            heard[n] = enet_time_get();
             held = event.packet;
             news = {NetEvent::MESSAGE, n, held->data, held->dataLength};
             return true;
@@ -153,6 +175,12 @@ bool netpoll(NetNews& news)
         }
         case ENET_EVENT_TYPE_NONE: break;
         }
+    }
+    if (const int n = silentmachine(); n >= 0) {
+        enet_peer_reset(peers[n]);
+        peers[n] = nullptr;
+        news = {NetEvent::LOST, n, nullptr, 0};
+        return true;
     }
     return false;
 }
