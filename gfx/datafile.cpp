@@ -29,6 +29,7 @@ constexpr std::uint32_t PACKED = id("slh!");
 constexpr std::uint32_t UNPACKED = id("slh.");
 constexpr std::uint32_t DATMAGIC = id("ALL.");
 constexpr std::uint32_t PROP = id("prop");
+constexpr std::uint32_t ENDOFPROPERTIES = 0xffffffff;
 constexpr std::uint32_t FONTOBJ = id("FONT");
 constexpr std::uint32_t INFOOBJ = id("info");
 
@@ -141,6 +142,10 @@ private:
             const std::uint32_t length = word(pos + 8);
             if (!has(pos + 12, length))
                 return "has a property that runs past its end";
+            // The loader ends its list of properties with this type: one of
+            // the file's own would cut the list short and leak what follows.
+            if (word(pos + 4) == ENDOFPROPERTIES)
+                return "has a property of the type that marks the end of the list";
             if (++properties > MAXPROPERTIES)
                 return reason(text, "holds more than %d properties", MAXPROPERTIES);
             if (!load(PERITEM + length + 1))

@@ -165,6 +165,8 @@ TEST_F(FontFile, EveryFieldBentIsRefusedWithItsReason)
             "holds 4294967295 objects; the game reads at most 64"},
         {"a property past the end", bent(propsize, be32(0x7fffffff)),
             "has a property that runs past its end"},
+        {"a property of the list's end", bent(16, be32(0xffffffff)),
+            "has a property of the type that marks the end of the list"},
         {"a property with the font's place", bent(propsize, be32(12)),
             "does not begin with a font: object 1 is an object of type \"??,?\""},
         {"the font a bitmap", bent(font, letters("BMP ")),

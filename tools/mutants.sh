@@ -308,6 +308,7 @@ fault figure-count-rounded game/figurefile.cpp - 'f.count = static_cast<int>(n);
 
 # ---- The platform's files and stops -------------------------------------------
 fault font-loaded-by-name gfx/draw.cpp - 'fontstore = loadchecked(bytes);' 'fontstore = load_datafile(datafilename);'
+fault font-property-end-type gfx/datafile.cpp - 'if (word(pos + 4) == ENDOFPROPERTIES)' 'if (word(pos + 4) == ENDOFPROPERTIES - 1)'
 fault stop-last-wins gfx/stops.cpp - 'stopsignal.compare_exchange_strong(none, sig);' 'stopsignal = sig;'
 fault data-dangling-link-passed gfx/readfile.cpp - 'fstatat(place.fd, name, &st, AT_SYMLINK_NOFOLLOW)' 'fstatat(place.fd, name, &st, 0)'
 fault data-not-beside-binary gfx/readfile.cpp window.data.found_from_anywhere 'for (Place* p : {&here, &bin, &installed})' 'for (Place* p : {&here, &installed})'
