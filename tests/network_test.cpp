@@ -222,10 +222,6 @@ TEST(NetworkOptions, HostingAndJoining)
 
 TEST(NetworkOptions, RefusedInOneLine)
 {
-    struct Bad {
-        std::initializer_list<const char*> options;
-        const char* says;
-    };
     const Bad cases[] = {
         {{"--join", "h:7300", "--players", "3"}, "--players is refused beside it"},
         {{"--join", "h:7300", "--computer", "1"}, "--computer is refused beside it"},
@@ -252,15 +248,8 @@ TEST(NetworkOptions, RefusedInOneLine)
         {{"--host", "7300", "--remote", "2", "--replay", "g.wzr"}, "--replay plays a record on this machine alone: it cannot be given with --host"},
         {{"--check", "g.wzr", "--join", "h:7300"}, "--check plays a record on this machine alone"},
     };
-    for (const Bad& c : cases) {
-        std::string text;
-        for (const char* o : c.options)
-            text += std::string(o) + " ";
-        SCOPED_TRACE(text);
-        EXPECT_EQ(parse(c.options), Asked::REFUSED);
-        const std::string said = optionfault;
-        EXPECT_NE(said.find(c.says), std::string::npos) << said;
-    }
+    for (const Bad& c : cases)
+        refusedline(c);
 }
 
 } // namespace

@@ -152,6 +152,25 @@ inline Asked parse(std::initializer_list<const char*> options)
     return parseoptions(static_cast<int>(words.size()), argv.data());
 }
 
+// A command line the parser must refuse, and what its one line must say.
+struct Bad {
+    std::initializer_list<const char*> options;
+    const char* says;            // the reason, as the one line gives it
+};
+
+// c's options parsed, expecting them refused with c.says in the line; the line.
+inline std::string refusedline(const Bad& c)
+{
+    std::string text;
+    for (const char* o : c.options)
+        text += std::string(o) + " ";
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse(c.options), Asked::REFUSED);
+    const std::string said = optionfault;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    return said;
+}
+
 // The headless page for a game a test sets up from options, played a pass
 // of the main loop at a time; the clock comes back as it was.
 class ChosenGame : public ::testing::Test {

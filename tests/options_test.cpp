@@ -154,11 +154,6 @@ TEST(Options, HelpAndVersionAnswerAtOnce)
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
-struct Bad {
-    std::initializer_list<const char*> options;
-    const char* says;            // the reason, as the one line gives it
-};
-
 TEST(Options, ABadOneIsNamedInOneLine)
 {
     const Bad cases[] = {
@@ -253,13 +248,7 @@ TEST(Options, ABadOneIsNamedInOneLine)
         {{"--players", "2", "--host", "5000", "--remote", "2:hard"}, "--remote: '2:hard' is not a wizard's number"},
     };
     for (const Bad& c : cases) {
-        std::string text;
-        for (const char* o : c.options)
-            text += std::string(o) + " ";
-        SCOPED_TRACE(text);
-        EXPECT_EQ(parse(c.options), Asked::REFUSED);
-        const std::string said = optionfault;
-        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        const std::string said = refusedline(c);
         EXPECT_EQ(said.find('\n'), std::string::npos) << said;
     }
 }
