@@ -70,16 +70,26 @@ def netpeer(*steps, timeout=30):
     return run.returncode, run.stdout
 
 
-def pass_until(game, over, also=(), timeout=180):
-    """Tab typed into game, and into the games `also`, every half second,
-    which passes each one's wizard's turn and is dropped in the others' turns,
-    until over() holds."""
+def own_turn(game, wizard):
+    """Whether the game's picture shows the turn of the wizard it plays."""
+    try:
+        shot = game.shot()
+    except RuntimeError:        # its window has just gone
+        return False
+    return turn_shown(shot) == wizard and not victory_shown(shot)
+
+
+def pass_until(over, plays, timeout=180):
+    """Tab typed into each game of `plays` (a game and the wizard it plays)
+    while its picture shows that wizard's turn, which passes the turn, until
+    over() holds. Only then: a Tab at another moment could land on a victory
+    screen come since the last look, and a key ends that."""
     end = time.monotonic() + timeout
     while not over():
         if time.monotonic() > end:
             raise AssertionError("the game did not end within %ds" % timeout)
-        for g in (game, *also):
-            if g.running():
+        for g, wizard in plays.items():
+            if g.running() and own_turn(g, wizard):
                 g.keys("Tab", pause=0)
         time.sleep(0.5)
 
@@ -204,7 +214,7 @@ class TwoMachines(unittest.TestCase):
                 wizboard("--join", "127.0.0.1:%d" % port, display=xj, env=skewed) as joiner:
             host.window()
             joiner.window()
-            pass_until(joiner, lambda: not (joiner.running() or host.running()))
+            pass_until(lambda: not (joiner.running() or host.running()), {joiner: 1})
             said = {}
             for name, g in (("host", host), ("joiner", joiner)):
                 result = g.finish()
@@ -250,7 +260,7 @@ class Resumed(unittest.TestCase):
                                   "the resumed host's waiting board")
                     with wizboard("--join", at, "--record", again, display=xj) as joiner:
                         joiner.window()
-                        pass_until(joiner, lambda: victory_shown(host.shot()))
+                        pass_until(lambda: victory_shown(host.shot()), {joiner: 1})
                         await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
                         for g in (joiner, host):
                             g.keys("Escape")
@@ -297,10 +307,9 @@ class ThreeMachines(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def play_to_victory(self, host, *joiners):
-        # A key ends a victory screen, so the joiners' Tabs stop once the
-        # host's shows: the game is over there, and the joiners, which are
-        # never ahead of the host, follow without another move of theirs.
-        pass_until(joiners[0], lambda: victory_shown(host.shot()), also=joiners[1:], timeout=240)
+        # Kib and Odo pass their turns until the host's victory screen shows;
+        # the joiners, never ahead of the host, follow without another move.
+        pass_until(lambda: victory_shown(host.shot()), dict(zip(joiners, (1, 3))), timeout=240)
         machines = (host, *joiners)
         for g in joiners:
             await_picture(g, victory_shown, "the victory screen on every machine", timeout=30)
@@ -343,9 +352,8 @@ class BadNetwork(unittest.TestCase):
             host.window()
             joiner.window()
             # The joiner is never ahead of the host: once the host's victory
-            # screen shows, the joiner's follows without another Tab, which
-            # would end it.
-            pass_until(joiner, lambda: victory_shown(host.shot()))
+            # screen shows, the joiner's follows without another Tab.
+            pass_until(lambda: victory_shown(host.shot()), {joiner: 1})
             await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
             for g in (joiner, host):
                 g.keys("Escape")
