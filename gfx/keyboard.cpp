@@ -52,18 +52,21 @@ void awaitkey()
         }
         return;
     }
+    readinput();
     while (!keypressed()) {
         answerclose();
         if (onservice)
             onservice();
         feedtone();
         sleepms(TICKMS);
+        readinput();
     }
 }
 
 int bioskey(int cmd)
 {
     if (cmd != 0) {
+        readinput();
         answerclose();
         return keypressed();
     }

@@ -3,10 +3,12 @@
 //
 // The 5 ms ticks are read off the monotonic clock when a page is shown, so no
 // thread wakes 200 times a second to count them, and the game thread sleeps
-// on its own. Allegro's background thread polls every millisecond and reads
-// the X events and flushes what was drawn about every 10 ms; it is started
-// with a wide timer slack, so the kernel may gather its polls, and the frame
-// does not wait for its flush (the device sends each frame itself).
+// on its own. Allegro's background thread polls every millisecond, reads the
+// X events and flushes what was drawn about every 10 ms, and feeds the sound
+// device; it runs with a wide timer slack, so the kernel may gather its polls.
+// The frame does not wait for its flush (the device sends each frame itself)
+// nor a key for its read (the game thread reads the events whenever it looks
+// for a key), so only the sound device sets how often it must wake.
 
 #include "gfx/private.h"
 
@@ -17,12 +19,17 @@
 
 namespace {
 
-// The slack lent to Allegro's threads. Its 1 ms polls may then stretch a
-// little past the 10 ms of its X event pass, so that nearly every poll does a
-// pass: a key waits for it up to about 13 ms instead of 10, and a frame no
-// longer waits for it at all (sendframe), so a key still shows within two
-// frames. Much more would delay keys; much less leaves several polls to a pass.
-constexpr long ALLEGROSLACKNS = 12'000'000;
+// The slack lent to Allegro's threads, and kept by the background thread
+// while it may feed a sound device. Its 1 ms polls may then stretch a little
+// past the 10 ms of its X event pass, so that nearly every poll does a pass,
+// and well within the mixer's buffer of about 23 ms. Much more would starve
+// the device; much less leaves several polls to a pass.
+constexpr long FEEDSLACKNS = 12'000'000;
+
+// The background thread's slack with no sound device to feed: it wakes about
+// 20 times a second, for an exposed window or the close button, which wait
+// for the game thread's next look at the events anyway.
+constexpr long RESTSLACKNS = 48'000'000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,7 +51,17 @@ void lendslack()
 {
     gameslack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     if (gameslack >= 0)
-        prctl(PR_SET_TIMERSLACK, ALLEGROSLACKNS, 0, 0, 0);
+        prctl(PR_SET_TIMERSLACK, FEEDSLACKNS, 0, 0, 0);
+}
+
+// A thread sets only its own slack; this is called from the background
+// thread's X event pass, which is the game's own code on that thread.
+void pacebackground()
+{
+    static long slack = FEEDSLACKNS;
+    const long wanted = soundfed() ? FEEDSLACKNS : RESTSLACKNS;
+    if (wanted != slack && prctl(PR_SET_TIMERSLACK, wanted, 0, 0, 0) == 0)
+        slack = wanted;
 }
 
 void takebackslack()

@@ -22,11 +22,13 @@ bool loadfont();                 // "font.dat" checked and loaded into fontstore
 void starttone();                // the sound starting behind the game; the tone's voice, silent, once it has
 void stoptone();                 // the voice stopped; a sound start still waiting is left to itself
 void feedtone();                 // the voice started once the sound has, and the tone written on round its ring
+bool soundfed();                 // Allegro's background thread may have a sound device to feed
 void installqueue();             // the headless key queue in place of the keyboard
 void clearqueue();
 void awaitkey();                 // until a key waits, answering the close button
 void lendslack();                // the threads started next get a wide timer slack
 void takebackslack();            // the game thread's own slack again
+void pacebackground();           // on Allegro's background thread: its slack, as wide as the sound lets it
 void startticks();               // the 5 ms ticks start counting from now
 void countticks();               // adds the ticks passed since the last count to TimingVar
 void resetticks();               // TimingVar to 0, the ticks until now left uncounted
@@ -36,3 +38,4 @@ void seticon();                  // the icon as _NET_WM_ICON too, once the windo
 void touchpage();                // the whole page may have changed: every drawing call says so
 void touchpage(int left, int top, int right, int bottom); // only columns left..right-1 of rows top..bottom-1
 void quietinput();               // Allegro's X event pass runs only when events wait
+void readinput();                // on the game thread: the X events read now, keys among them

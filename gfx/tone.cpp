@@ -179,7 +179,7 @@ constexpr int REMOVALWAITMS = 1000; // closegraph's wait for a late sound being 
 
 std::atomic<int> startstate{IDLE};
 char refusal[200];               // written by the starter before it answers REFUSED
-bool installed;                  // the game thread has taken INSTALLED
+std::atomic<bool> installed;     // the game thread has taken INSTALLED, and the sound plays on
 bool ringwanted;                 // the voice is to start at the next feed
 Clock::time_point startbegan;
 
@@ -400,6 +400,22 @@ void stoptone()
 }
 
 void starttone() { beginsoundstart(); }
+
+// From install_sound's start until it is known to have found nothing, and
+// while the sound it found plays; a late answer counts until it is let go.
+bool soundfed()
+{
+    switch (startstate.load()) {
+    case IDLE:
+    case REFUSED:
+    case CLOSED:
+        return false;
+    case SETTLED:
+        return installed;
+    default:
+        return true;
+    }
+}
 
 void feedtone()
 {
