@@ -94,18 +94,6 @@ int startallegro()
     return started;
 }
 
-// The rows blitted to the window wait in Xlib's queue until something flushes
-// it, which Allegro's background thread does only when events come; the frame
-// goes now, under the screen's lock, as Allegro's own X calls are made.
-void sendframe()
-{
-    if (!_xwin.display)
-        return;
-    acquire_screen();
-    XFlush(_xwin.display);
-    release_screen();
-}
-
 // Allegro titles the window after the binary's name, read from /proc; for a
 // binary deeper than /proc can name, it takes the output of ps instead, line
 // end and all. The name the binary was started by then serves.
@@ -375,7 +363,7 @@ void setvisualpage(int)
     if (!buffer && !blind)
         return;
     if (!headless && showpage())
-        sendframe();
+        sendwindow(); // Allegro's background thread flushes only when events come
     feedtone();
     countticks();
     // The other machines are served on both sides of the rest: what this

@@ -17,23 +17,37 @@ extern "C" void _xwin_private_handle_input(void);
 
 namespace {
 
+bool readable(Display* display)
+{
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+}
+
+// Under Allegro's X lock. What was queued for the server goes at once, and
+// Xlib's flush reads what the server sent too: every event it finds is passed
+// on, and what the pass queued (a window redrawn after an exposure, say) goes
+// as the pass's sync sent it. So Xlib's queue is left empty, and a look at
+// the connection alone tells whether events wait.
+void sendandpass(Display* display)
+{
+    XFlush(display);
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        _xwin_private_handle_input();
+        XFlush(display);
+    }
+}
+
 // Under Allegro's X lock. Reading the connection for events that are not
-// there takes Xlib two calls; a poll tells the same in one. Events the game
-// thread's flush has read already wait in Xlib's queue. A connection that is
-// gone reads as ready, and the read calls the game's handler from here, as
-// the sync did before. What the pass queued for the server (a window redrawn
-// after an exposure, say) goes at once, as the sync sent it.
+// there takes Xlib two calls; a poll tells the same in one. A connection that
+// is gone reads as ready, and the read calls the game's handler from here, as
+// the sync did before.
 void inputpass()
 {
     Display* display = _xwin.display;
-    if (!display)
+    if (!display || (XEventsQueued(display, QueuedAlready) == 0 && !readable(display)))
         return;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    if (XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) == 0)
-        return;
-    if (XEventsQueued(display, QueuedAfterReading) > 0)
-        _xwin_private_handle_input();
-    XFlush(display);
+    XEventsQueued(display, QueuedAfterReading);
+    sendandpass(display);
 }
 
 // Allegro's background thread runs the pass from its own poll loop.
@@ -48,12 +62,25 @@ void backgroundpass()
 void quietinput() { _xwin_input_handler = backgroundpass; }
 
 // The screen's lock is Allegro's X lock, which the background thread's pass
-// runs under too.
+// runs under too. The connection is looked at before the lock is taken: the
+// game's own flushes and passes leave Xlib's queue empty, so nothing waits
+// unless the connection has something to read. An event that one of
+// Allegro's own calls read on the way waits for the background thread's pass.
 void readinput()
+{
+    Display* display = _xwin.display;
+    if (!display || !readable(display))
+        return;
+    acquire_screen();
+    inputpass();
+    release_screen();
+}
+
+void sendwindow()
 {
     if (!_xwin.display)
         return;
     acquire_screen();
-    inputpass();
+    sendandpass(_xwin.display);
     release_screen();
 }

@@ -129,6 +129,6 @@ void seticon()
     const Atom atom = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
     XChangeProperty(_xwin.display, _xwin.wm_window, atom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(iconargb), iconlongs);
-    XFlush(_xwin.display);
     release_screen();
+    sendwindow();
 }

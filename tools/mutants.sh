@@ -335,7 +335,8 @@ fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz 
 fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
 fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
 fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'for (int k = 1; k < scale; k++)' 'for (int k = 2; k < scale; k++)'
-fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && poll(' 'QueuedAlready) == 0 || poll('
+fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && !readable(' 'QueuedAlready) == 0 || !readable('
+fault sound-fed-at-rest-pace gfx/pacing.cpp '^tone_pitch' 'soundfed() ? FEEDSLACKNS : RESTSLACKNS' 'RESTSLACKNS'
 
 # ---- Kept games: the moves' log, the state's hash and records ---------------------
 fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''

@@ -37,7 +37,10 @@ class Quit(unittest.TestCase):
         self.assertEndedNormally()
 
     def test_close_button_in_play(self):
+        # Once the picture has settled no frame is sent, so only the look for
+        # events can find the request.
         self.game.shot_until(playing)
+        self.game.settled()
         self.game.close_button()
         self.assertEndedNormally()
 
