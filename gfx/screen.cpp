@@ -10,9 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
-
-// The X window icon, as Allegro's manual declares it; no header does.
-extern "C" void* allegro_icon;
+#include <vector>
 
 namespace {
 
@@ -110,15 +108,102 @@ bool screenarea(int& w, int& h)
 
 // The game's own window icon and class, so that a desktop tells it from other
 // Allegro programs and matches it to its menu entry. Allegro makes its window
-// when it starts, and takes both then.
-void namewindow()
+// when it starts, and takes the class then.
+void namewindow() { xwin_set_window_name("wizboard", "wizboard"); }
+
+namespace {
+
+// A colour's pixel on a TrueColor screen: each channel's top bits where the
+// visual's mask puts them.
+unsigned long truepixel(const Visual* visual, unsigned long argb)
 {
-    allegro_icon = const_cast<char**>(wizicon_xpm);
-    xwin_set_window_name("wizboard", "wizboard");
+    unsigned long pixel = 0;
+    const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    for (int c = 0; c < 3; c++) {
+        if (masks[c] == 0)
+            continue;
+        const unsigned long value = (argb >> (16 - 8 * c)) & 0xff;
+        int shift = 0, bits = 0;
+        while (!((masks[c] >> shift) & 1))
+            shift++;
+        while ((masks[c] >> (shift + bits)) & 1)
+            bits++;
+        pixel |= (bits >= 8 ? value << (bits - 8) : value >> (8 - bits)) << shift;
+    }
+    return pixel;
 }
 
-// The icon again as _NET_WM_ICON, which Allegro does not set, once the window
-// is there; under the screen's lock, as Allegro's own X calls are made.
+// The icon as WM_HINTS' pixmap and mask, in the screen's default depth and
+// colours, where old window managers look. Allegro would make it from the
+// XPM picture when it makes the window, asking the server for each of its
+// colours in turn; on a TrueColor screen each pixel is worked out here, and
+// the pictures go in one request each.
+void sethintsicon(Display* d)
+{
+    const int screen = DefaultScreen(d);
+    Visual* const visual = DefaultVisual(d, screen);
+    const int depth = DefaultDepth(d, screen);
+    const unsigned w = iconargb[0], h = iconargb[1];
+    XImage* picture = XCreateImage(d, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    XImage* shape = XCreateImage(d, visual, 1, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (!picture || !shape) {
+        if (picture)
+            XDestroyImage(picture);
+        if (shape)
+            XDestroyImage(shape);
+        return;
+    }
+    std::vector<char> pixels(static_cast<std::size_t>(picture->bytes_per_line) * h);
+    std::vector<char> bits(static_cast<std::size_t>(shape->bytes_per_line) * h);
+    picture->data = pixels.data();
+    shape->data = bits.data();
+    const bool truecolour = visual->c_class == TrueColor;
+    const Colormap colours = DefaultColormap(d, screen);
+    for (unsigned y = 0; y < h; y++)
+        for (unsigned x = 0; x < w; x++) {
+            const unsigned long argb = iconargb[2 + y * w + x];
+            XPutPixel(shape, x, y, argb ? 1 : 0);
+            unsigned long pixel = 0;
+            if (argb && truecolour) {
+                pixel = truepixel(visual, argb);
+            } else if (argb) {
+                XColor c{};
+                c.red = static_cast<unsigned short>(((argb >> 16) & 0xff) * 0x101);
+                c.green = static_cast<unsigned short>(((argb >> 8) & 0xff) * 0x101);
+                c.blue = static_cast<unsigned short>((argb & 0xff) * 0x101);
+                if (XAllocColor(d, colours, &c))
+                    pixel = c.pixel;
+            }
+            XPutPixel(picture, x, y, pixel);
+        }
+    const Window root = RootWindow(d, screen);
+    const Pixmap icon = XCreatePixmap(d, root, w, h, depth);
+    const Pixmap mask = XCreatePixmap(d, root, w, h, 1);
+    for (const auto& [to, image] : {std::pair{icon, picture}, std::pair{mask, shape}}) {
+        GC gc = XCreateGC(d, to, 0, nullptr);
+        XPutImage(d, to, gc, image, 0, 0, 0, 0, w, h);
+        XFreeGC(d, gc);
+    }
+    picture->data = nullptr;
+    shape->data = nullptr;
+    XDestroyImage(picture);
+    XDestroyImage(shape);
+    XWMHints* hints = XGetWMHints(d, _xwin.wm_window);
+    XWMHints fresh{};
+    XWMHints& set = hints ? *hints : fresh;
+    set.flags |= IconPixmapHint | IconMaskHint;
+    set.icon_pixmap = icon;
+    set.icon_mask = mask;
+    XSetWMHints(d, _xwin.wm_window, &set);
+    if (hints)
+        XFree(hints);
+}
+
+} // namespace
+
+// The icon, once the window is there: as WM_HINTS' pixmap and as
+// _NET_WM_ICON, which today's panels read; under the screen's lock, as
+// Allegro's own X calls are made.
 void seticon()
 {
     // The window manager reads the frame Allegro draws in, not the one it
@@ -126,6 +211,7 @@ void seticon()
     if (!_xwin.display || !_xwin.wm_window || (iconlongs == 0 && !argbicon()))
         return;
     acquire_screen();
+    sethintsicon(_xwin.display);
     const Atom atom = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
     XChangeProperty(_xwin.display, _xwin.wm_window, atom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(iconargb), iconlongs);

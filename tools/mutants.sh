@@ -334,6 +334,8 @@ fault frame-colours-left view/display.cpp - $'        setcolor(WHITE);\n        
 fault frame-scratch-left view/display.cpp - $'if (leftfigure)\n            cwiz = leftcwiz;' ''
 fault frame-blink-other-phase view/display.cpp - '(phasekept[phase] && puttextarea(phase))' '(phasekept[phase] && puttextarea(1 - phase))'
 fault frame-blink-kept-stale view/display.cpp - $'if (!samepicture)\n            std::fill' $'if (!drawnonce)\n            std::fill'
+fault icon-red-for-blue gfx/screen.cpp '^window\.first_frames$' '(argb >> (16 - 8 * c)) & 0xff' '(argb >> (8 * c)) & 0xff'
+fault icon-mask-covers-all gfx/screen.cpp '^window\.first_frames$' 'XPutPixel(shape, x, y, argb ? 1 : 0);' 'XPutPixel(shape, x, y, 1);'
 fault window-stretch-holes gfx/device.cpp '^window\.options\.scale_two$' 'for (int k = 1; k < scale; k++)' 'for (int k = 2; k < scale; k++)'
 fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_play$' 'QueuedAlready) == 0 && !readable(' 'QueuedAlready) == 0 || !readable('
 fault sound-fed-at-rest-pace gfx/pacing.cpp '^tone_pitch' 'soundfed() ? FEEDSLACKNS : RESTSLACKNS' 'RESTSLACKNS'
