@@ -28,7 +28,10 @@ Prints:
   frame above the pacing floor, against the bare loop's page copy, and the
   image requests per changed frame (DAMAGE events on the root window, one a
   request, those within a few ms one frame);
-- the first frame of --starts fresh starts, each on a display of its own;
+- the first frame of --starts fresh starts, each on a display of its own:
+  the X server's time of its whole-window image (DAMAGE), which the
+  screenshots only tell apart from the window's mapping and the clears before
+  it; the screenshot that shows it when DAMAGE cannot be read;
 - key latency: from a key event put into the X server (XTEST) to the first
   change of the screen that answers it (DAMAGE on the root window), for keys
   that toggle the grid, sent at random moments after the idle measurement;
@@ -59,8 +62,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "harness"))
-from harness import (BINARY, COLOUR, Game, Shot, VirtualDisplay, row, starts,  # noqa: E402
-                     no_sound_server, use_build, wait_until)
+from harness import (BINARY, COLOUR, WINDOW_H, WINDOW_W, Game, Shot, VirtualDisplay, row,  # noqa: E402
+                     starts, no_sound_server, use_build, wait_until)
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -253,6 +256,7 @@ class KeyProbe:
     REPORT_RAW_RECTANGLES = 0        # one event for every drawing
     XEVENT_SIZE = 192                # sizeof(XEvent) on 64-bit Xlib
     DAMAGE_TIME = 56                 # offset of XDamageNotifyEvent's timestamp (ms), 64-bit
+    DAMAGE_AREA = 64                 # offset of its area: x, y, width, height as shorts
 
     @staticmethod
     def missing():
@@ -280,6 +284,7 @@ class KeyProbe:
         damage.XDamageQueryExtension.argtypes = [ptr, ctypes.POINTER(integer), ctypes.POINTER(integer)]
         damage.XDamageCreate.restype, damage.XDamageCreate.argtypes = ulong, [ptr, ulong, integer]
 
+        self.name = display
         self.dpy = x11.XOpenDisplay(display.encode())
         if not self.dpy:
             raise RuntimeError("cannot open the display %s" % display)
@@ -304,6 +309,41 @@ class KeyProbe:
             if left <= 0:
                 return False
             select.select([self.fd], [], [], left)
+
+    def first_frame(self, game, started, timeout=30):
+        """Ms from `started` (monotonic) to the first frame's image: the server's
+        time of the last whole-window image before the end of the first
+        screenshot that shows the first frame. The server stamps its events
+        with the monotonic clock's ms, as Python reads it, so the looks' own
+        time does not count."""
+        images, origin = [], None
+
+        def read():
+            nonlocal origin
+            while self.x11.XPending(self.dpy):
+                self.x11.XNextEvent(self.dpy, self.event)
+                if ctypes.c_int.from_buffer(self.event).value != self.damage_event:
+                    continue
+                x, y, w, h = (ctypes.c_short * 4).from_buffer(self.event, self.DAMAGE_AREA)
+                if (w, h) == (WINDOW_W, WINDOW_H):
+                    images.append(ctypes.c_ulong.from_buffer(self.event, self.DAMAGE_TIME).value)
+                    origin = (x, y)
+
+        while True:
+            if not game.running():
+                raise RuntimeError("the game ended during start-up: %r" % (game.finish(),))
+            if time.monotonic() - started > timeout:
+                raise TimeoutError("no first frame in %d s" % timeout)
+            read()
+            if not images:
+                select.select([self.fd], [], [], 0.5)
+                continue
+            shot = Shot.grab(self.name, origin)
+            looked = int(time.monotonic() * 1000) % 2 ** 32
+            if first_frame(shot):
+                read()
+                shown = [t for t in images if (looked - t) % 2 ** 32 < 2 ** 31]
+                return (shown[-1] - int(started * 1000)) % 2 ** 32
 
     def tap(self, key):
         code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
@@ -466,13 +506,23 @@ def play_phases(game, xd, others, play):
 
 
 def first_frames(build, count):
-    """Ms from start to the first frame on screen (the later bound) of
-    `count` starts, each on a fresh display."""
+    """Ms from start to the first frame on screen of `count` starts, each on a
+    fresh display: to its image, through DAMAGE, when the probe can run, or
+    else to the screenshot that shows it (the later bound)."""
     found = []
     for _ in range(count):
         with VirtualDisplay() as xd:
             game = Game(build, display=xd)
             try:
+                if KeyProbe.missing() is None:
+                    probe = KeyProbe(xd.name)
+                    try:
+                        started = time.monotonic()
+                        game.start()
+                        found.append(probe.first_frame(game, started))
+                    finally:
+                        probe.close()
+                    continue
                 clock = Clock()
                 game.start()
                 game.wid = None
@@ -814,8 +864,9 @@ def main():
     if "starts" in w:
         firsts = sorted(w["starts"])
         median = firsts[len(firsts) // 2] if len(firsts) % 2 else sum(firsts[len(firsts) // 2 - 1:][:2]) / 2
-        print("\nFirst frame of %d fresh starts, ms to the screenshot that shows it: median %.0f, %s"
-              % (len(firsts), median, ", ".join("%.0f" % ms for ms in firsts)))
+        to = "its image (DAMAGE)" if KeyProbe.missing() is None else "the screenshot that shows it"
+        print("\nFirst frame of %d fresh starts, ms to %s: median %.0f, %s"
+              % (len(firsts), to, median, ", ".join("%.0f" % ms for ms in firsts)))
         goals.append(("first frame at most %d ms, median of the starts" % GOAL_FIRST_MS, "%.0f ms" % median,
                       median <= GOAL_FIRST_MS))
 
