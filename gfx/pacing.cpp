@@ -38,6 +38,7 @@ Clock::time_point origin;        // where the first tick starts, as a timer's wo
 long long seen;                  // ticks since origin, as last counted
 
 long gameslack = -1;             // the game thread's own, while Allegro's is lent
+std::thread::id gamethread;      // the thread that lent it
 
 long long ticksnow()
 {
@@ -49,15 +50,19 @@ long long ticksnow()
 
 void lendslack()
 {
+    gamethread = std::this_thread::get_id();
     gameslack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     if (gameslack >= 0)
         prctl(PR_SET_TIMERSLACK, FEEDSLACKNS, 0, 0, 0);
 }
 
 // A thread sets only its own slack; this is called from the background
-// thread's X event pass, which is the game's own code on that thread.
+// thread's X event pass, which is the game's own code on that thread. Should
+// Allegro ever run the pass on the game thread, its frames keep their pace.
 void pacebackground()
 {
+    if (std::this_thread::get_id() == gamethread)
+        return;
     static long slack = FEEDSLACKNS;
     const long wanted = soundfed() ? FEEDSLACKNS : RESTSLACKNS;
     if (wanted != slack && prctl(PR_SET_TIMERSLACK, wanted, 0, 0, 0) == 0)
