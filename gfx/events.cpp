@@ -39,14 +39,13 @@ void sendandpass(Display* display)
 
 // Under Allegro's X lock. Reading the connection for events that are not
 // there takes Xlib two calls; a poll tells the same in one. A connection that
-// is gone reads as ready, and the read calls the game's handler from here, as
-// the sync did before.
+// is gone reads as ready, and the flush's read calls the game's handler from
+// here, as the sync did before.
 void inputpass()
 {
     Display* display = _xwin.display;
     if (!display || (XEventsQueued(display, QueuedAlready) == 0 && !readable(display)))
         return;
-    XEventsQueued(display, QueuedAfterReading);
     sendandpass(display);
 }
 

@@ -39,4 +39,4 @@ void touchpage();                // the whole page may have changed: every drawi
 void touchpage(int left, int top, int right, int bottom); // only columns left..right-1 of rows top..bottom-1
 void quietinput();               // Allegro's X event pass runs only when events wait
 void readinput();                // on the game thread: the X events read now, keys among them
-void sendwindow();               // what was drawn goes to the X server now; the events come with it are passed on
+void sendwindow();               // what was drawn goes to the X server now; the events read with it are passed on
