@@ -159,22 +159,26 @@ void sethintsicon(Display* d)
     shape->data = bits.data();
     const bool truecolour = visual->c_class == TrueColor;
     const Colormap colours = DefaultColormap(d, screen);
+    // Elsewhere each colour is asked for once, as the XPM picture's table has them.
+    std::vector<std::pair<unsigned long, unsigned long>> asked;
+    const auto pixelof = [&](unsigned long argb) {
+        if (truecolour)
+            return truepixel(visual, argb);
+        for (const auto& [colour, pixel] : asked)
+            if (colour == argb)
+                return pixel;
+        XColor c{};
+        c.red = static_cast<unsigned short>(((argb >> 16) & 0xff) * 0x101);
+        c.green = static_cast<unsigned short>(((argb >> 8) & 0xff) * 0x101);
+        c.blue = static_cast<unsigned short>((argb & 0xff) * 0x101);
+        asked.emplace_back(argb, XAllocColor(d, colours, &c) ? c.pixel : 0);
+        return asked.back().second;
+    };
     for (unsigned y = 0; y < h; y++)
         for (unsigned x = 0; x < w; x++) {
             const unsigned long argb = iconargb[2 + y * w + x];
             XPutPixel(shape, x, y, argb ? 1 : 0);
-            unsigned long pixel = 0;
-            if (argb && truecolour) {
-                pixel = truepixel(visual, argb);
-            } else if (argb) {
-                XColor c{};
-                c.red = static_cast<unsigned short>(((argb >> 16) & 0xff) * 0x101);
-                c.green = static_cast<unsigned short>(((argb >> 8) & 0xff) * 0x101);
-                c.blue = static_cast<unsigned short>((argb & 0xff) * 0x101);
-                if (XAllocColor(d, colours, &c))
-                    pixel = c.pixel;
-            }
-            XPutPixel(picture, x, y, pixel);
+            XPutPixel(picture, x, y, argb ? pixelof(argb) : 0);
         }
     const Window root = RootWindow(d, screen);
     const Pixmap icon = XCreatePixmap(d, root, w, h, depth);
