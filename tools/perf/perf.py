@@ -298,13 +298,18 @@ class KeyProbe:
         self.fd = x11.XConnectionNumber(self.dpy)
         self.event = ctypes.create_string_buffer(self.XEVENT_SIZE)
 
+    def _damages(self):
+        """The damage events already come, one at a time in the event buffer."""
+        while self.x11.XPending(self.dpy):
+            self.x11.XNextEvent(self.dpy, self.event)
+            if ctypes.c_int.from_buffer(self.event).value == self.damage_event:
+                yield self.event
+
     def _damage_until(self, deadline):
         """Whether a damage event arrives before the monotonic deadline."""
         while True:
-            while self.x11.XPending(self.dpy):
-                self.x11.XNextEvent(self.dpy, self.event)
-                if ctypes.c_int.from_buffer(self.event).value == self.damage_event:
-                    return True
+            for _ in self._damages():
+                return True
             left = deadline - time.monotonic()
             if left <= 0:
                 return False
@@ -320,13 +325,10 @@ class KeyProbe:
 
         def read():
             nonlocal origin
-            while self.x11.XPending(self.dpy):
-                self.x11.XNextEvent(self.dpy, self.event)
-                if ctypes.c_int.from_buffer(self.event).value != self.damage_event:
-                    continue
-                x, y, w, h = (ctypes.c_short * 4).from_buffer(self.event, self.DAMAGE_AREA)
+            for event in self._damages():
+                x, y, w, h = (ctypes.c_short * 4).from_buffer(event, self.DAMAGE_AREA)
                 if (w, h) == (WINDOW_W, WINDOW_H):
-                    images.append(ctypes.c_ulong.from_buffer(self.event, self.DAMAGE_TIME).value)
+                    images.append(ctypes.c_ulong.from_buffer(event, self.DAMAGE_TIME).value)
                     origin = (x, y)
 
         while True:
@@ -363,11 +365,8 @@ class KeyProbe:
             if key and now >= next_key:
                 self.tap(key)
                 next_key += every
-            while self.x11.XPending(self.dpy):
-                self.x11.XNextEvent(self.dpy, self.event)
-                if ctypes.c_int.from_buffer(self.event).value != self.damage_event:
-                    continue
-                stamp = ctypes.c_ulong.from_buffer(self.event, self.DAMAGE_TIME).value / 1000
+            for event in self._damages():
+                stamp = ctypes.c_ulong.from_buffer(event, self.DAMAGE_TIME).value / 1000
                 events += 1
                 if last is None or stamp - last > BURST_GAP:
                     frames += 1
