@@ -3,7 +3,7 @@
 // made it, with every field in its range, so that nothing the game then
 // indexes by a field can reach past a table.
 
-#include "play/play.h"
+#include "play/messages.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,44 @@
+#pragma once
+// The messages between machines and their bytes on the wire.
+
+#include "play/moves.h"
+
+#include <cstddef>
+
+constexpr unsigned NETVERSION = 3; // the protocol's version, in the hello
+constexpr std::size_t MESSAGELIMIT = 16; // the longest message of the protocol
+
+enum MessageKind {
+    HELLO = 1,                   // joiner: the protocol version it speaks
+    REFUSED,                     // host: not that version; the host's own
+    SETTINGS,                    // host: the game, and which wizard the joiner plays
+    AWAITED,                     // host: the remote wizards still without a player
+    START,                       // host: every wizard has its player
+    PROPOSED,                    // joiner: a move for its wizard, as the move of that number
+    MOVED,                       // host: a move every machine plays, by its number
+    HASHED,                      // joiner: its state's hash after a hand-over
+    LEFT,                        // host: a joiner was lost, the computer plays its wizard
+    DIFFERS,                     // host: this joiner's state differs after a hand-over;
+                                 // joiner: it found its own differ
+    FULL,                        // host: every wizard has its player; no room for the joiner
+    MESSAGEKINDS
+};
+
+struct Message {
+    int kind;
+    unsigned version;            // HELLO, REFUSED
+    int players;                 // SETTINGS
+    int seconds;                 // SETTINGS: a person's time for a turn, 0 for no bound
+    unsigned computers, remotes; // SETTINGS, AWAITED: sets of wizards, bit w for wizard w
+    unsigned seed;               // SETTINGS
+    int wizard;                  // SETTINGS, LEFT
+    unsigned number;             // HASHED, DIFFERS: a hand-over; PROPOSED, MOVED: the move's number
+    Move move;                   // PROPOSED, MOVED
+    unsigned long long hash;     // HASHED
+};
+
+// The message's bytes into out, which has room for MESSAGELIMIT; their count,
+// 0 for no such kind.
+std::size_t encode(const Message& m, unsigned char* out);
+// Whether the bytes are one whole message of the protocol, every field in range.
+bool decode(const unsigned char* data, std::size_t size, Message& m);

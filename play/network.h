@@ -1,0 +1,30 @@
+#pragma once
+// Play across machines: the host relays every move, the joiners play them.
+
+#include "play/messages.h"
+
+enum Role { ALONE, HOSTING, JOINING };
+
+inline int netrole;              // ALONE unless this machine hosts or joins
+inline unsigned awaited;         // the remote wizards still without a player
+inline int started;              // 1 once every machine plays
+inline int settled;              // joiner: 1 once the host's settings came
+inline Message hostsettings;     // the settings the host sends: on a joiner, as they came
+inline unsigned movesplayed;     // moves numbered by the host, or played from it
+constexpr int MINTURNSECONDS = 10, MAXTURNSECONDS = 3600; // the bounds of --turn-seconds
+constexpr int COUNTDOWN = 10;    // the last seconds of a turn, counted down in the footer
+
+void resetnetwork();             // this part's variables back to their values at load
+// The remote wizards awaited and fed from their machines; with seconds, a
+// person's turn not ended within that many passes as Tab would.
+void hostgame(unsigned remotes, int seconds);
+void joingame();                 // every wizard fed from the host, this one's keys proposed to it
+void netservice();               // every machine's messages handled; once a frame and in waits
+void awaitsettings();            // joiner: frames until the host's settings, or Escape
+void awaitplayers();             // the opening board until every wizard has its player, or Escape
+void netend();                   // the others told, the connections closed
+bool playedhere(int w);          // whether this machine's person plays wizard w
+// In a game across machines once every machine plays: the window calls its
+// player when the turn is theirs and takes the call back when it is not, and
+// says under the name panel that the wizard is theirs.
+void callturn();
