@@ -33,48 +33,112 @@ constexpr int WIZCOLOURS[MAXWIZ] = {CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGR
 constexpr const char* WIZNAMES[MAXWIZ] = {"Orrin", "Kib",    "Quill",      "Odo Fustwick",
                                           "Zarno", "Wimble", "Ulmo Prask", "Galvric"};
 
-// ---- Wizards and turns -----------------------------------------------------
+// ---- The state, grouped by owner -----------------------------------------
+//
+// Each struct's initial values are its values at load, so a reset is one
+// assignment. The code reads every value by its own short name, bound below
+// to its field.
 
-inline int players;              // wizards in the game; menu sets 8
-inline int wizx[MAXWIZ];         // board position, a square centre 5..145; 999 once dead
-inline int wizy[MAXWIZ];
-inline int wizatt[MAXWIZ];       // attack rating 1..5, fixed for the game
-inline int wizdef[MAXWIZ];       // defence rating 1..5, one lower per hit taken
-inline int gone[MAXWIZ];         // 1 once killed
-inline int col[MAXWIZ];          // figure colour; the cursor outline of the wizard's turn
-inline char name1[20], name2[20], name3[20], name4[20],
-            name5[20], name6[20], name7[20], name8[20];
-inline int turn;                 // whose turn it is; 9 just before the first turn
-inline int moves;                // steps allowed in one movement phase, 10
+// What decides the game: the state hash reads these and the dice, no more.
+struct Board {
+    int players = 0;             // wizards in the game; menu sets 8
+    int wizx[MAXWIZ] = {};       // board position, a square centre 5..145; 999 once dead
+    int wizy[MAXWIZ] = {};
+    int wizatt[MAXWIZ] = {};     // attack rating 1..5, fixed for the game
+    int wizdef[MAXWIZ] = {};     // defence rating 1..5, one lower per hit taken
+    int gone[MAXWIZ] = {};       // 1 once killed
+    int turn = 0;                // whose turn it is; 9 just before the first turn
+    int moves = 10;              // steps allowed in one movement phase
+    int done = 0;                // steps taken in this movement phase
+};
 
-// ---- Figure model, read from "wizard.dat" ----------------------------------
+// Who the wizards are and how they look, as "wizard.dat" and deftables give them.
+struct Cast {
+    int col[MAXWIZ] = {};        // figure colour; the cursor outline of the wizard's turn
+    char name1[20] = {}, name2[20] = {}, name3[20] = {}, name4[20] = {},
+         name5[20] = {}, name6[20] = {}, name7[20] = {}, name8[20] = {};
+    float wiz[MAXWIZ][50] = {};  // ball count, then x, y offset, height, radius per ball
+    int num[MAXWIZ] = {};        // ball count, truncated
+    int ballz[MAXWIZ][15] = {};  // stick count, then the ball indices of the sticks
+    const char* figurefault = nullptr; // why "wizard.dat" was refused by the last readfigures, or null
+};
 
-inline float wiz[MAXWIZ][50];    // ball count, then x, y offset, height, radius per ball
-inline int num[MAXWIZ];          // ball count, truncated
-inline int ballz[MAXWIZ][15];    // stick count, then the ball indices of the sticks
-inline int cwiz;                 // the figure being read, projected or drawn
+// The control state, set by play control and shown by the view.
+struct Control {
+    int cmode = 0;               // 0 rotate/scale, 1 cursor, 2 wizard movement
+    int moving = 0;              // 1 while a walk or an animation runs: no cursor square
+    int actioncam = 0;           // 1 while the view follows the wizard whose turn it is
+    int curx = 0, cury = 0;      // the cursor square's centre
+    int leave = 0;               // 1 once the game is to end
+    int adder = 0;               // step of the view keys and the camera; menu sets 1
+    int oldx = 0, oldy = 0;      // the current wizard's square before this key acted
+};
 
-// Why "wizard.dat" was refused by the last readfigures, or null.
-inline const char* figurefault;
+// The logical screen's metrics and panels, which the set-up fixes.
+struct Metrics {
+    int maxx = 0, maxy = 0;      // 639 and 349, the logical screen's last column and row
+    int hmaxx = 0, hmaxy = 0;    // 319 and 174, its centre
+    int polypoints[8] = {};      // title panel behind the current wizard's name
+    int fullscr[8] = {};         // the whole logical screen, for the status screen
+};
 
-// ---- Control state, set by play control and shown by the view --------------
+// Scratch that outlives the call that writes it.
+struct Scratchpad {
+    int cwiz = 0;                // the figure being read, projected or drawn
+    int temp[8] = {};            // counters of the frame loops, which must survive the frames they draw
+    int changed = 0;             // set by the one branch of a key handler that acted
+};
 
-inline int cmode;                // 0 rotate/scale, 1 cursor, 2 wizard movement
-inline int moving;               // 1 while a walk or an animation runs: no cursor square
-inline int actioncam;            // 1 while the view follows the wizard whose turn it is
-inline int curx, cury;           // the cursor square's centre
+inline Board board;
+inline Cast cast;
+inline Control control;
+inline Metrics metrics;
+inline Scratchpad scratchpad;
 
-// ---- Screen metrics and panels ---------------------------------------------
+inline constexpr auto& players = board.players;
+inline constexpr auto& wizx = board.wizx;
+inline constexpr auto& wizy = board.wizy;
+inline constexpr auto& wizatt = board.wizatt;
+inline constexpr auto& wizdef = board.wizdef;
+inline constexpr auto& gone = board.gone;
+inline constexpr auto& turn = board.turn;
+inline constexpr auto& moves = board.moves;
+inline constexpr auto& done = board.done;
 
-inline int maxx, maxy;           // 639 and 349, the logical screen's last column and row
-inline int hmaxx, hmaxy;         // 319 and 174, its centre
-inline int polypoints[8];        // title panel behind the current wizard's name
-inline int fullscr[8];           // the whole logical screen, for the status screen
+inline constexpr auto& col = cast.col;
+inline constexpr auto& name1 = cast.name1;
+inline constexpr auto& name2 = cast.name2;
+inline constexpr auto& name3 = cast.name3;
+inline constexpr auto& name4 = cast.name4;
+inline constexpr auto& name5 = cast.name5;
+inline constexpr auto& name6 = cast.name6;
+inline constexpr auto& name7 = cast.name7;
+inline constexpr auto& name8 = cast.name8;
+inline constexpr auto& wiz = cast.wiz;
+inline constexpr auto& num = cast.num;
+inline constexpr auto& ballz = cast.ballz;
+inline constexpr auto& figurefault = cast.figurefault;
 
-// ---- Shared scratch --------------------------------------------------------
+inline constexpr auto& cmode = control.cmode;
+inline constexpr auto& moving = control.moving;
+inline constexpr auto& actioncam = control.actioncam;
+inline constexpr auto& curx = control.curx;
+inline constexpr auto& cury = control.cury;
+inline constexpr auto& leave = control.leave;
+inline constexpr auto& adder = control.adder;
+inline constexpr auto& oldx = control.oldx;
+inline constexpr auto& oldy = control.oldy;
 
-inline int temp[8];              // counters of the frame loops, which must survive the frames they draw
-inline int changed;              // set by the one branch of a key handler that acted
+inline constexpr auto& maxx = metrics.maxx;
+inline constexpr auto& maxy = metrics.maxy;
+inline constexpr auto& hmaxx = metrics.hmaxx;
+inline constexpr auto& hmaxy = metrics.hmaxy;
+inline constexpr auto& polypoints = metrics.polypoints;
+inline constexpr auto& fullscr = metrics.fullscr;
+
+inline constexpr auto& cwiz = scratchpad.cwiz;
+inline constexpr auto& temp = scratchpad.temp;
+inline constexpr auto& changed = scratchpad.changed;
 
 // ---- Operations ------------------------------------------------------------
 

@@ -7,11 +7,22 @@
 
 // ---- Fights ----------------------------------------------------------------
 
-inline int playhit;              // the wizard attacked
-inline int deady;                // 1 when the attacked wizard dies
-inline int fightadd1, fightadd2; // the attacker's and the defender's roll, 0..14
-inline int nomore;               // wizards out of play, counted after each fight
-inline int winnerbloke;          // highest index still in play
+// The fight last rolled and who is left.
+struct Fight {
+    int playhit = 0;             // the wizard attacked
+    int deady = 0;               // 1 when the attacked wizard dies
+    int fightadd1 = 0, fightadd2 = 0; // the attacker's and the defender's roll, 0..14
+    int nomore = 0;              // wizards out of play, counted after each fight
+    int winnerbloke = 0;         // highest index still in play
+};
+inline Fight combat;
+
+inline constexpr auto& playhit = combat.playhit;
+inline constexpr auto& deady = combat.deady;
+inline constexpr auto& fightadd1 = combat.fightadd1;
+inline constexpr auto& fightadd2 = combat.fightadd2;
+inline constexpr auto& nomore = combat.nomore;
+inline constexpr auto& winnerbloke = combat.winnerbloke;
 
 // What one fight does to the defender. The attacker's rating plus its roll
 // against the defender's plus its roll: ahead by 3 or more kills; ahead by 1

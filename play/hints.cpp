@@ -97,12 +97,7 @@ void line(int px, int py, const char* text)
 
 void resethints()
 {
-    hints = 0;
-    for (FightLine& f : fightlines)
-        f = FightLine{};
-    fightsheld = 0;
-    fallline[0] = '\0';
-    fallfor = 0;
+    hinting = Hints{};
 }
 
 void usehints()

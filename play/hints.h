@@ -17,13 +17,24 @@ struct FightLine {
     int frames;
 };
 
-inline int hints;                // 1 with --hints
-inline int replaying;            // 1 in a replay: the help screen lists its keys
-inline FightLine fightlines[FIGHTSHELD]; // the fights told, oldest first; the first
+// Whether the hints are on, and the lines they tell.
+struct Hints {
+    int hints = 0;               // 1 with --hints
+    FightLine fightlines[FIGHTSHELD] = {}; // the fights told, oldest first; the first
                                  // FIGHTSSHOWN of them shown, the rest waiting
-inline int fightsheld;           // entries of fightlines in use
-inline char fallline[HINTW + 1]; // who fell in the last fight, and to whom
-inline int fallfor;              // frames that line stays for
+    int fightsheld = 0;          // entries of fightlines in use
+    char fallline[HINTW + 1] = {}; // who fell in the last fight, and to whom
+    int fallfor = 0;             // frames that line stays for
+};
+inline Hints hinting;
+
+inline constexpr auto& hints = hinting.hints;
+inline constexpr auto& fightlines = hinting.fightlines;
+inline constexpr auto& fightsheld = hinting.fightsheld;
+inline constexpr auto& fallline = hinting.fallline;
+inline constexpr auto& fallfor = hinting.fallfor;
+
+inline int replaying;            // 1 in a replay: the help screen lists its keys
 
 // ---- Operations ------------------------------------------------------------
 

@@ -130,21 +130,21 @@ Move movemade(long n) { return made[static_cast<std::size_t>(n)]; }
 
 bool gamewon() { return nomore == players - 1; }
 
-// Documented in docs/design.md: change the list there with the list here.
+// Every field of the board, in its order, and the dice: docs/design.md says so.
 std::uint64_t statehash()
 {
     std::uint64_t h = FNVBASIS;
-    mix(h, players);
-    for (int i = 0; i < players; i++) {
-        mix(h, wizx[i]);
-        mix(h, wizy[i]);
-        mix(h, wizatt[i]);
-        mix(h, wizdef[i]);
-        mix(h, gone[i]);
+    mix(h, board.players);
+    for (int i = 0; i < board.players; i++) {
+        mix(h, board.wizx[i]);
+        mix(h, board.wizy[i]);
+        mix(h, board.wizatt[i]);
+        mix(h, board.wizdef[i]);
+        mix(h, board.gone[i]);
     }
-    mix(h, turn);
-    mix(h, moves);
-    mix(h, done);
+    mix(h, board.turn);
+    mix(h, board.moves);
+    mix(h, board.done);
     // Once the game is won nothing drawn decides it, and the victory screen
     // draws for as long as it stands.
     if (!gamewon()) {

@@ -18,10 +18,6 @@
 constexpr float MINZOOM = 30;    // the zoom keys stop here; below 0 the board turns over
 constexpr float MAXZOOM = 1000;
 
-inline int leave;                // 1 once the game is to end
-inline int adder;                // step of the view keys and the camera; menu sets 1
-inline int done;                 // steps taken in this movement phase
-inline int oldx, oldy;           // the current wizard's square before this key acted
 
 // ---- Operations ------------------------------------------------------------
 

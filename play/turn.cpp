@@ -41,17 +41,8 @@ void callturn()
 
 void resetplay()
 {
-    leave = 0;
-    adder = 0;
-    done = 0;
-    oldx = oldy = 0;
-    playhit = deady = 0;
-    fightadd1 = fightadd2 = 0;
-    nomore = winnerbloke = 0;
-    addx = addy = 0.0f;
-    temped = 0.0f;
-    oldzoom = 0;
-    oldmoving[0] = oldmoving[1] = 0;
+    combat = Fight{};
+    glide = Glide{};
     handovers = 0;
     std::fill(computer, computer + MAXWIZ, 0);
     std::fill(level, level + MAXWIZ, NORMAL);

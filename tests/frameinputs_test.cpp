@@ -1,12 +1,14 @@
 // A frame is drawn only when one of the values it is drawn from changed, so
 // the list of those values in view/display.cpp must hold every shared value
-// that the frame's code reads: here the code is read as text, as the layer
-// check reads the includes, and each shared name it uses must be listed.
+// that the frame's code reads, itself or as a field of a struct listed: here
+// the code is read as text, as the layer check reads the includes, and each
+// shared name it uses must be listed.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -48,6 +50,18 @@ std::set<std::string> sharedvalues(const std::string& header)
         }
     }
     return names;
+}
+
+// The struct of state each name bound to a field belongs to:
+// `inline constexpr auto& wizx = board.wizx;` gives wizx -> board.
+std::map<std::string, std::string> owners(const std::string& header)
+{
+    std::map<std::string, std::string> owner;
+    const std::string text = code(source(header));
+    const std::regex binding(R"(\binline\s+constexpr\s+auto\s*&\s*(\w+)\s*=\s*(\w+)\.\w+\s*;)");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), binding); m != std::sregex_iterator(); ++m)
+        owner[m->str(1)] = m->str(2);
+    return owner;
 }
 
 // The operations a header declares.
@@ -112,6 +126,11 @@ std::string reach(const std::string& text, const std::string& function)
 // by themselves.
 const std::set<std::string> NOTLISTED = {"nexscr", "cwiz", "cirx", "ciry", "actscr", "actioncam", "screenup"};
 
+// Of those, the ones that change as each frame is drawn: a struct listed
+// that held one would draw every frame, and the idle board would cost as
+// much as a moving one.
+const std::set<std::string> EVERYFRAME = {"nexscr", "actscr", "cwiz", "cirx", "ciry"};
+
 TEST(FrameInputs, TheListHoldsEveryValueTheFrameReads)
 {
     const std::string display = code(source("view/display.cpp"));
@@ -146,6 +165,12 @@ TEST(FrameInputs, TheListHoldsEveryValueTheFrameReads)
 
     std::set<std::string> shared = sharedvalues("game/game.h");
     shared.merge(sharedvalues("view/view.h"));
+    std::map<std::string, std::string> owner = owners("game/game.h");
+    owner.merge(owners("view/view.h"));
+    ASSERT_EQ(owner["wizx"], "board") << "the names bound to the structs' fields were not all read";
+    const auto covered = [&](const std::string& name) {
+        return listed.count(name) || (owner.count(name) && listed.count(owner[name]));
+    };
     ASSERT_TRUE(shared.count("wizx") && shared.count("actscr") && shared.count("gridy4") && shared.count("name8"))
         << "the headers' shared values were not all read";
     int read = 0;
@@ -153,11 +178,13 @@ TEST(FrameInputs, TheListHoldsEveryValueTheFrameReads)
         if (!shared.count(name) || NOTLISTED.count(name))
             continue;
         read++;
-        EXPECT_TRUE(listed.count(name)) << name << " is read by the frame but not in FRAMEINPUTS";
+        EXPECT_TRUE(covered(name)) << name << " is read by the frame but not in FRAMEINPUTS";
     }
     EXPECT_GT(read, 30) << "the frame's code was not found";
     for (const std::string& name : listed)
         EXPECT_TRUE(shared.count(name)) << name << " in FRAMEINPUTS is no shared value";
+    for (const std::string& name : EVERYFRAME)
+        EXPECT_FALSE(covered(name)) << name << " changes with every frame, but FRAMEINPUTS compares it";
 }
 
 } // namespace

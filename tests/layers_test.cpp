@@ -298,6 +298,10 @@ std::vector<std::string> declared(const std::string& header)
         const std::string decl = (*m)[1];
         if (decl.find('(') != std::string::npos && decl.find("(*") == std::string::npos)
             continue;
+        // A name bound to a struct's field is no state of its own: the
+        // struct's reset sets it.
+        if (std::regex_search(decl, std::regex(R"(^constexpr\s+auto\s*&)")))
+            continue;
         std::vector<std::string> parts(1);
         int depth = 0;
         for (const char c : decl) {
@@ -436,6 +440,16 @@ TEST(Layers, TheResetRuleFindsWhatIsLeftAlone)
     };
     for (const Case& c : cases)
         EXPECT_EQ(joined(unreset(header, c.sources, "resetx")), c.missed) << c.sources;
+
+    // A struct of state is set by its assignment; the names bound to its
+    // fields are set with it, and one left alone shows as its struct.
+    const std::string grouped = "struct Pair { int a = 0; int b[8] = {}; };\n"
+                                "inline Pair pair;\n"
+                                "inline constexpr auto& a = pair.a;\n"
+                                "inline constexpr auto &b = pair.b;\n"
+                                "inline int c;\n";
+    EXPECT_EQ(joined(unreset(grouped, "void resetx() { pair = Pair{}; c = 0; }", "resetx")), "");
+    EXPECT_EQ(joined(unreset(grouped, "void resetx() { a = 0; b[0] = 0; c = 0; }", "resetx")), "pair");
 }
 
 } // namespace

@@ -243,18 +243,18 @@ fault screen-over-the-victory play/combat.cpp - $'    endscreen();\n    for (int
 #   $'cleardevice();\n    setfillstyle(0, BLUE);'  ->  'setfillstyle(0, BLUE);'
 
 # ---- The values at load and at set-up ----------------------------------------
-fault load-angle view/board.cpp - 'angle = 269;' 'angle = 270;'
-fault load-major view/board.cpp - 'major = 3.2f;' 'major = 3.0f;'
-fault load-tilt view/board.cpp - 'angchange = 6.0f;' 'angchange = 5.0f;'
-fault load-grid view/board.cpp - 'grid = 0;' 'grid = 1;'
-fault load-filled view/board.cpp - $'    filled = 1;\n' $'    filled = 0;\n'
-fault load-fillpeople view/board.cpp - 'fillpeople = 1;' 'fillpeople = 0;'
-fault load-grid-colour view/board.cpp - 'lcol = YELLOW;' 'lcol = WHITE;'
-fault load-board-colour view/board.cpp - 'bcol = GREEN;' 'bcol = LIGHTGREEN;'
-fault load-pages view/board.cpp - $'actscr = 1;\n    nexscr = 0;' $'actscr = 0;\n    nexscr = 1;'
-fault load-camera game/state.cpp - 'actioncam = 0;' 'actioncam = 1;'
-fault load-mode game/state.cpp - 'cmode = 0;' 'cmode = 1;'
-fault load-allowance game/state.cpp - 'moves = 10;' 'moves = 12;'
+fault load-angle view/view.h - 'int angle = 269;' 'int angle = 270;'
+fault load-major view/view.h - 'float major = 3.2f;' 'float major = 3.0f;'
+fault load-tilt view/view.h - 'float angchange = 6.0f;' 'float angchange = 5.0f;'
+fault load-grid view/view.h - 'int grid = 0;' 'int grid = 1;'
+fault load-filled view/view.h - 'int filled = 1;' 'int filled = 0;'
+fault load-fillpeople view/view.h - 'int fillpeople = 1;' 'int fillpeople = 0;'
+fault load-grid-colour view/view.h - 'int lcol = YELLOW;' 'int lcol = WHITE;'
+fault load-board-colour view/view.h - 'int bcol = GREEN;' 'int bcol = LIGHTGREEN;'
+fault load-pages view/view.h - 'int actscr = 1, nexscr = 0;' 'int actscr = 0, nexscr = 1;'
+fault load-camera game/game.h - 'int actioncam = 0;' 'int actioncam = 1;'
+fault load-mode game/game.h - 'int cmode = 0;' 'int cmode = 1;'
+fault load-allowance game/game.h - 'int moves = 10;' 'int moves = 12;'
 fault load-players run/run.cpp - 'wantplayers = MAXWIZ;' 'wantplayers = MAXWIZ - 1;'
 fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
 fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
@@ -274,7 +274,7 @@ fault load-square game/game.h - '{5, 75}, {5, 145}},' '{5, 75}, {15, 145}},'
 fault load-wizard-colour game/game.h - 'LIGHTBLUE, LIGHTGREEN};' 'LIGHTBLUE, GREEN};'
 fault load-wizard-name game/game.h - '"Galvric"' '"Galric"'
 # A variable a reset forgets, and a reset loadstate() forgets to call.
-fault reset-forgets play/turn.cpp - $'    temped = 0.0f;\n' ''
+fault reset-forgets play/turn.cpp - $'    glide = Glide{};\n' ''
 fault reset-uncalled run/run.cpp - $'    resetplay();\n    resetrun();' '    resetrun();'
 
 # ---- The board view ------------------------------------------------------------
@@ -347,7 +347,7 @@ fault frame-caption-place view/display.cpp - 'outtextxy(5, maxy - 30, caption);'
 fault frame-grid-ends view/display.cpp - 'gridx3[15 - i], gridy3[15 - i]' 'gridx3[i], gridy3[i]'
 
 # ---- A frame drawn only when something it is drawn from changed ----------------
-fault frame-input-left-out view/display.cpp - 'input(lcol), ' ''
+fault frame-input-left-out view/display.cpp - 'input(view),    ' ''
 fault frame-stamp-ignored view/display.cpp - 'drawnonce && pagestamp() == drawnstamp && sameinputs()' 'drawnonce && sameinputs()'
 fault frame-text-untouched gfx/draw.cpp - $'touchpage();\n    textprintf_ex' 'textprintf_ex'
 fault frame-held-untouched gfx/device.cpp - $'frames drawn meanwhile would have left it.\n    touchpage();' 'frames drawn meanwhile would have left it.'
@@ -364,7 +364,7 @@ fault window-events-unhandled gfx/events.cpp '^window\.quit\.close_button_in_pla
 fault sound-fed-at-rest-pace gfx/pacing.cpp '^tone_pitch' 'soundfed() ? FEEDSLACKNS : RESTSLACKNS' 'RESTSLACKNS'
 
 # ---- Kept games: the moves' log, the state's hash and records ---------------------
-fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, wizdef[i]);\n' ''
+fault hash-leaves-out-defence play/moves.cpp - $'        mix(h, board.wizdef[i]);\n' ''
 fault hash-dice-after-victory play/moves.cpp - $'    if (!gamewon()) {\n        std::uint32_t words' $'    {\n        std::uint32_t words'
 fault seed-from-outside-ignored play/moves.cpp - 'seed = outsideseed(kind, seed);' 'outsideseed(kind, seed);'
 fault handover-logged-after-escape play/turn.cpp - $'if (leave == 0)\n        logturn(handovers - 1);' 'logturn(handovers - 1);'

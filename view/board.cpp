@@ -88,45 +88,11 @@ void viewchange()
 
 void resetview()
 {
-    zoom = 300.0f;
-    angle = 269;
-    major = 3.2f;
-    angchange = 6.0f;
-    minor = 0.0f;
-    three_d = 1;
-    acr = dwn = 0.0f;
-    x = y = 0.0f;
-    grid = 0;
-    filled = 1;
-    fillpeople = 1;
-    filledpeople = 1;
-    lcol = YELLOW;
-    bcol = GREEN;
-    bkcol = BLACK;
-    actscr = 1;
-    nexscr = 0;
-    screenup = 0;
-    notice[0] = '\0';
-    noticeframes = 0;
-    for (auto& row : hostlines)
-        row[0] = '\0';
-    ownline[0] = '\0';
-    footer[0] = '\0';
-    overlay = nullptr;
-    overlayfrom = nullptr;
-    overlaynow = 0;
-    std::fill(std::begin(psadangle), std::end(psadangle), 0.0f);
-    std::fill(std::begin(points), std::end(points), 0.0f);
-    std::fill(std::begin(t), std::end(t), 0.0f);
-    std::fill(std::begin(intpoints), std::end(intpoints), 0);
-    for (int* g : {gridx1, gridy1, gridx2, gridy2, gridx3, gridy3, gridx4, gridy4})
-        std::fill(g, g + 16, 0);
-    std::fill(std::begin(cirx), std::end(cirx), 0);
-    std::fill(std::begin(ciry), std::end(ciry), 0);
-    std::fill(std::begin(order), std::end(order), 0);
-    std::fill(std::begin(placex), std::end(placex), 0);
-    std::fill(std::begin(placey), std::end(placey), 0);
-    std::fill(std::begin(curs), std::end(curs), 0);
-    crswiz = NOWIZ;
+    view = View{};
+    pages = Pages{};
+    notices = Notices{};
+    projection = Projection{};
+    placement = Placement{};
+    sketch = Sketch{};
     forgetframe();
 }

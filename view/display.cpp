@@ -27,20 +27,15 @@ constexpr Input input(const T& value)
     return {&value, sizeof value};
 }
 
-// Every value the picture is drawn from, through every function it calls,
-// apart from those of the blink (actscr, actioncam), the page number the
-// one page ignores (nexscr) and what the frame writes before it reads it
-// (cwiz, cirx, ciry). Two frames alike in all of these draw the same picture.
+// Every value the picture is drawn from, through every function it calls:
+// whole structs of state, which may hold more. Left out are what changes
+// with every frame drawn and so would draw every one: the pages (the blink's
+// values are compared by themselves) and the figures' scratch, which the
+// frame writes before it reads it. Two frames alike in all of these draw
+// the same picture.
 constexpr Input FRAMEINPUTS[] = {
-    input(bkcol), input(bcol), input(filled), input(intpoints), input(moving), input(col),
-    input(turn), input(curs), input(lcol), input(grid), input(gridx1), input(gridy1),
-    input(gridx2), input(gridy2), input(gridx3), input(gridy3), input(gridx4), input(gridy4),
-    input(players), input(order), input(gone), input(filledpeople), input(num), input(wiz),
-    input(ballz), input(zoom), input(polypoints), input(name1), input(name2), input(name3),
-    input(name4), input(name5), input(name6), input(name7), input(name8), input(cmode),
-    input(maxx), input(maxy), input(wizx), input(wizy), input(points), input(t),
-    input(three_d), input(notice), input(noticeframes), input(hostlines), input(overlaynow),
-    input(footer), input(ownline),
+    input(board),   input(cast),       input(control),   input(metrics),
+    input(view),    input(projection), input(placement), input(notices),
 };
 
 constexpr std::size_t inputbytes()
