@@ -47,10 +47,19 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
 
   # wiz_window_test(NAME SCRIPT [UNITTEST_NAME]): one CTest test per scenario,
   # or per test case of a scenario script when a unittest name is given.
+  # Each scenario runs as the tests' own account has it, and again as a
+  # fresh account has it (window.fresh.*): a new HOME, no XDG_RUNTIME_DIR,
+  # and ALSA's pulse plugin looking for a server as a new login's would. The
+  # sound scenarios are the exception: each sets up the server it tests.
   function(wiz_window_test name script)
     add_test(NAME window.${name}
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/${script} ${CMAKE_BINARY_DIR} ${ARGN})
     set_tests_properties(window.${name} PROPERTIES TIMEOUT 120 LABELS window)
+    if(NOT name MATCHES "^sound\\.")
+      add_test(NAME window.fresh.${name}
+        COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/${script} ${CMAKE_BINARY_DIR} ${ARGN})
+      set_tests_properties(window.fresh.${name} PROPERTIES TIMEOUT 120 LABELS window ENVIRONMENT WIZ_ACCOUNT=fresh)
+    endif()
   endfunction()
 
   wiz_window_test(startup.no_display startup_test.py StartupFailures.test_no_display)
@@ -129,6 +138,9 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
     add_test(NAME window.play.${name}
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/play_test.py ${CMAKE_BINARY_DIR} ${case})
     set_tests_properties(window.play.${name} PROPERTIES TIMEOUT 600 LABELS window)
+    add_test(NAME window.fresh.play.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/play_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.fresh.play.${name} PROPERTIES TIMEOUT 600 LABELS window ENVIRONMENT WIZ_ACCOUNT=fresh)
   endfunction()
 
   wiz_play_test(whole_game WholeGame.test_seven_kills_then_the_victory_screen)
