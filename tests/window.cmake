@@ -190,6 +190,9 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
       COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} ${case})
     set_tests_properties(window.net.${name} PROPERTIES TIMEOUT 300 LABELS window)
     wiz_fresh_test(net.${name} ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} ${case})
+    add_test(NAME window.slow.net.${name}
+      COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} ${case})
+    set_tests_properties(window.slow.net.${name} PROPERTIES TIMEOUT 600 LABELS window ENVIRONMENT WIZ_LINK=slow)
   endfunction()
 
   wiz_net_test(a_key_moves_the_wizard_on_both TwoMachines.test_a_key_on_one_moves_the_wizard_on_both)

@@ -29,10 +29,31 @@ import pulse  # noqa: E402  (a private sound server, from tests/tone)
 DIFFERS = re.compile(r"wizboard: this game differs from the host's at turn (\d+)\n")
 
 
+# WIZ_LINK=slow runs every scenario's joiners through a proxy that holds each
+# datagram LINK_DELAY seconds either way, as a host across a country would:
+# the window.slow.net.* twins.
+SLOW_LINK = os.environ.get("WIZ_LINK") == "slow"
+LINK_DELAY = 0.05
+
+
+@contextlib.contextmanager
+def _slow_link(options, display, env):
+    """The joiner of options, joined through the delaying proxy."""
+    at = options.index("--join") + 1
+    host, port = options[at].rsplit(":", 1)
+    with Proxy(int(port), delay=LINK_DELAY, drop=0, duplicate=0, jitter=0) as proxy:
+        options = options[:at] + ("%s:%d" % (host, proxy.port),) + options[at + 1:]
+        with Game(build_dir(), display=display, env=env,
+                  command=[os.path.join(build_dir(), "wizboard"), *options]) as game:
+            yield game
+
+
 def wizboard(*options, display, env=None):
     """A machine of the game; a host asks no router (router_test.py does)."""
     if "--host" in options:
         options += ("--no-router",)
+    if SLOW_LINK and "--join" in options and options[options.index("--join") + 1].startswith("127.0.0.1:"):
+        return _slow_link(options, display, env)
     return Game(build_dir(), display=display, env=env,
                 command=[os.path.join(build_dir(), "wizboard"), *options])
 
