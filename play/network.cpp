@@ -44,12 +44,10 @@ constexpr const char* UNREACHED =
 
 constexpr Move NONE{NOMOVE, 0};
 
-// A joiner's move, as the move of its number, made after `ahead` of its own
-// not yet played when it was sent.
+// A joiner's move, as the move of its number.
 struct Proposal {
     unsigned number;
     Move move;
-    unsigned ahead;
 };
 
 struct Machine {
@@ -336,19 +334,20 @@ unsigned nextmove() { return static_cast<unsigned>(movesmade()) + 1; }
 
 // A move a joiner made on the board its own moves before it leave, when the
 // host has played another's since its last from the host: made on a board
-// that never was, it counts for nothing.
+// that never was, it counts for nothing. One already queued is never played:
+// the other's move ended the joiner's turn (it ran out), and the numbers
+// have passed it by the joiner's next.
 bool displaced(const Machine& mc, unsigned number, unsigned ahead)
 {
     return ahead != 0 && ahead < number && number - 1 - ahead < mc.foreign;
 }
 
 // Moves a machine proposed for numbers already played go: made for a move
-// that another took, they count for no later one; nor do those made after it.
+// that another took, they count for no later one.
 void prune(Machine& mc)
 {
     int stale = 0;
-    while (stale < mc.queued && (mc.proposals[stale].number < nextmove() ||
-                                 displaced(mc, mc.proposals[stale].number, mc.proposals[stale].ahead)))
+    while (stale < mc.queued && mc.proposals[stale].number < nextmove())
         stale++;
     mc.queued -= stale;
     std::memmove(mc.proposals, mc.proposals + stale, sizeof(Proposal) * static_cast<std::size_t>(mc.queued));
@@ -371,7 +370,7 @@ void hear(int n, const Message& m)
         else if (mc.queued == QUEUED)
             refuse(n, "a flood of moves");
         else
-            mc.proposals[mc.queued++] = {m.number, m.move, m.ahead};
+            mc.proposals[mc.queued++] = {m.number, m.move};
         return;
     }
     case HASHED: {

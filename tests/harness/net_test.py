@@ -400,49 +400,56 @@ class TwoMachines(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_a_joiners_own_walk_shows_before_the_host_could_answer(self):
-        # 200 ms each way, and while Kib's player types S and two steps the
-        # link holds everything: the joiner's window shows the walk, then the
-        # host's shows the very same picture once the link lets go. The time
-        # from the keys to the joiner's picture is printed beside the round
-        # trip of 400 ms that it no longer waits for.
+        # 200 ms each way, and while Kib's player types S, four steps and Tab
+        # the link holds everything: the joiner's window shows the walk, as
+        # far as the four moves the host queues; the rest wait for the host's
+        # word. Let go, every machine walks all of it and shows the same
+        # picture at the hand-over. The time from the S to the joiner's
+        # picture is printed beside the round trip of 400 ms it no longer
+        # waits for.
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         records = [os.path.join(folder, name) for name in ("host.wzr", "joiner.wzr")]
         try:
             port = free_udp_port()
             with VirtualDisplay() as xh, VirtualDisplay() as xj, \
-                    wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                    wizboard("--players", "2", "--remote", "2", "--seed", "5",
                              "--host", "127.0.0.1:%d" % port, "--record", records[0], display=xh) as host, \
                     Proxy(port, delay=0.2, drop=0, duplicate=0, jitter=0) as proxy, \
                     wizboard("--join", "127.0.0.1:%d" % proxy.port, "--record", records[1], display=xj) as joiner:
                 host.window()
                 joiner.window()
-                await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn", timeout=60)
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "Orrin's turn", timeout=60)
+                press(host, "Tab")
+                await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
                 before = window_pixels(joiner.settled())
                 with proxy.held():
                     typed = time.monotonic()
                     press(joiner, "s")
                     await_picture(joiner, walk_shown, "Kib's walk on its own screen")
                     shown = time.monotonic() - typed
-                    joiner.keys("x", "x", pause=0.08)
-                    walked = window_pixels(joiner.settled())
-                    self.assertNotEqual(walked, before)
-                    self.assertFalse(walk_shown(host.shot()), "the host heard nothing yet")
+                    joiner.keys("a", "a", "x", "x", "Tab", pause=0.08)
+                    walked = joiner.settled()
+                    self.assertNotEqual(window_pixels(walked), before)
+                    self.assertTrue(walk_shown(walked), "the Tab behind the fourth move waits")
+                    self.assertTrue(turn_shown(host.shot()) == 1 and not walk_shown(host.shot()),
+                                    "the host heard nothing yet")
                 print("the joiner's S showed on its own screen %.0f ms after the key; the host's answer "
                       "takes 400 ms and more" % (1000 * shown), file=sys.stderr)
-                await_picture(host, lambda s: window_pixels(s) == walked, "the joiner's walk on the host")
-                press(joiner, "Tab")
                 for g in (joiner, host):
-                    await_picture(g, lambda s: turn_shown(s) == 0, "Orrin's turn")
-                wait_until(lambda: handed_over(records[1], 2), 15, "the walk's hand-over in the joiner's record")
+                    await_picture(g, lambda s: turn_shown(s) == 0, "the walk over, Orrin's turn", timeout=15)
+                hostpicture = window_pixels(host.settled())
+                await_picture(joiner, lambda s: window_pixels(s) == hostpicture, "the host's picture on the joiner")
+                wait_until(lambda: same_records(records) and handed_over(records[1], 2), 15, "both records alike")
                 for g in (joiner, host):
                     g.keys("Escape")
                     self.assertEqual(g.finish().status, 0)
-            # The host's computer may have played on before its Escape.
-            kept = [k[:k.index("\nturn 2 ")] for k in checked(self, records)]
+            kept = checked(self, records)
             self.assertEqual(kept[1], kept[0])
             lines = kept[0].split("\n")
             at = next(i for i, l in enumerate(lines) if l.startswith("turn 1 ")) + 1
-            self.assertEqual(lines[at:at + 4], ["begin", "step s", "step s", "end"], kept[0])
+            self.assertEqual(lines[at:at + 7], ["begin", "step w", "step w", "step s", "step s", "end",
+                                                "turn 2" + lines[at + 6][6:]], kept[0])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
