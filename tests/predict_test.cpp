@@ -4,13 +4,19 @@
 // the game of the host's moves alone: every hashed value, the log, the moves
 // made, the control state, the camera and the picture.
 
+#include "run/playback.h"
+#include "run/record.h"
 #include "run/run.h"
 #include "tests/newgame.h"
 #include "tests/scene.h"
+#include "tests/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +221,40 @@ TEST_F(ShownAhead, AStepIntoAFightWaitsForTheHost)
     EXPECT_EQ(wizx[0], wizx[1] + 10);
     takeback();
     expectsame(print(), before);
+}
+
+// A record written while moves are on their way holds none of them: the
+// same record as the game's without them.
+TEST_F(ShownAhead, ARecordHoldsOnlyWhatTheHostPlayed)
+{
+    Scratch dir;
+    ASSERT_NO_FATAL_FAILURE(dir.enter("wizpredict"));
+    std::filesystem::copy_file(dir.home + "/wizard.dat", "wizard.dat");
+    std::vector<std::string> texts;
+    for (const bool ahead : {false, true}) {
+        begin({"--players", "3", "--seed", "7", "--record", "kept.wzr"});
+        keepgame();
+        std::fill(outside, outside + MAXWIZ, 1);
+        outsidemove = scripted;
+        acts = {{HOST, BEGINS}, {HOST, step("n")}, {HOST, ENDS}};
+        if (ahead)
+            acts.insert(acts.end(), {{GUESS, PASSES}, {GUESS, BEGINS}, {GUESS, step("e")}});
+        next = 0;
+        countframes(2000);
+        while (next < acts.size() && !ranaway)
+            frame();
+        recordlines();
+        writerecord();
+        std::ifstream in("kept.wzr");
+        std::stringstream text;
+        text << in.rdbuf();
+        texts.push_back(text.str());
+        resetmoves();
+        resetnetwork();
+    }
+    dir.leave();
+    EXPECT_NE(texts[0].find("turn 1 "), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], texts[0]);
 }
 
 } // namespace

@@ -514,6 +514,8 @@ fault predict-walk-runs-on-taken-back play/move.cpp - $'        if (cmode != 2)\
 fault predict-walk-not-rejoined play/keys.cpp - $'            playmove(outsidemove());\n        rejoinwalk();' '            playmove(outsidemove());'
 fault predict-host-keeps-displaced play/network.cpp window.net.own_walk_taken_back '(m.number < next || displaced(mc, m.number, m.ahead)))' '(m.number < next))'
 fault predict-no-take-back play/network.cpp window.net.own_walk_taken_back $'    if (guesses() != 0 && !guessed(inbox[inboxfrom])) {\n        takeback();' $'    if (guesses() != 0 && !guessed(inbox[inboxfrom])) {\n        confirmguess();'
+fault predict-record-unsure run/recordwrite.cpp - 'for (; written < playedsure; written++) {' 'for (; written < playedcount; written++) {'
+fault predict-hash-unsure play/network.cpp window.net.own_walk_taken_back 'k < playedsure; k++) {' 'k < playedcount; k++) {'
 fault net-keys-dropped-in-flight play/network.cpp 'window.net.(quick_keys|own_moves)' $'    onkeymove = propose;\n    heldkey = holdkey;' '    onkeymove = propose;'
 fault net-turn-joiner-not-timed play/network.cpp window.net.a_turn_times_out $'    if (timedout())\n        return keymove(keycode::TAB);' ''
 fault net-turn-no-countdown play/network.cpp window.net.a_turn_times_out 'if (left >= 0 && left <= COUNTDOWN)' 'if (false)'

@@ -454,11 +454,12 @@ class TwoMachines(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_a_walk_shown_while_the_turn_runs_out_is_taken_back(self):
-        # Kib's player types S and two steps in the last seconds of the turn
-        # while the link holds everything, so the host passes the turn for
-        # want of them. Let go, the joiner takes its walk back and shows the
-        # host's picture at the hand-over; the host drops the steps made on
-        # the walk that never was, and both records hold the same game.
+        # Kib's player types S, two steps and Tab in the last seconds of the
+        # turn while the link holds everything, so the host passes the turn
+        # for want of them. Let go, the joiner takes its walk and its
+        # hand-over back and shows the host's picture at the hand-over; the
+        # host drops the moves made on the walk that never was, and hears no
+        # hash of that hand-over, and both records hold the same game.
         seconds = 12
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         records = [os.path.join(folder, name) for name in ("host.wzr", "joiner.wzr")]
@@ -480,7 +481,8 @@ class TwoMachines(unittest.TestCase):
                 with proxy.held():
                     press(joiner, "s")
                     await_picture(joiner, walk_shown, "Kib's walk on its own screen")
-                    joiner.keys("x", "x", pause=0.08)
+                    joiner.keys("x", "x", "Tab", pause=0.08)
+                    await_picture(joiner, lambda s: turn_shown(s) == 0, "the walk's hand-over on the joiner")
                     await_picture(host, lambda s: turn_shown(s) == 0, "Kib's turn run out on the host", timeout=15)
                 hostpicture = window_pixels(host.settled())
                 await_picture(joiner, lambda s: window_pixels(s) == hostpicture,
