@@ -1,8 +1,10 @@
 // A joiner's own moves shown ahead of the host's word. Before each of them
-// everything it may change is kept: what the state's hash covers, the
-// log of what was played, the control state and the view the picture is
-// drawn from. None of them fights, so none reads the dice. Taken back, it all
-// stands again exactly, and the next frame is drawn from it afresh.
+// everything it may change is kept: what the state's hash covers, the log of
+// what was played, the control state and the view the picture is drawn from.
+// None of them fights, so none reads the dice. Taken back, it all stands
+// again exactly, and the next frame is drawn from it afresh. Each copy holds
+// the whole log's ring, 160 KB, made up to three times a key: some tens of
+// microseconds, nothing beside a frame's 20 ms.
 
 #include "play/play.h"
 
