@@ -151,9 +151,8 @@ void keypresses()
     if (outsideturn()) {
         // A computer's wizard fed from outside still plans its turn, as it
         // would live: easy and random plans draw the walkers' dice, and a
-        // resumed game goes on with them as the unbroken game did. It is
-        // planned from a board that is sure, not from a joiner's guess.
-        if (computerturn() && guessing == 0)
+        // resumed game goes on with them as the unbroken game did.
+        if (computerturn())
             planonce();
         // The watcher may look, but the moves come from outside.
         const Move made = keymove(key);
