@@ -29,6 +29,7 @@ inline constexpr auto& winnerbloke = combat.winnerbloke;
 // or 2 takes a defence point, which kills when it was the last; else nothing.
 enum Blow { MISS, WOUND, KILL };
 
+int meeting();                   // the living wizard the current one stands on, NOWIZ for none
 void collision_detect();         // a fight when the current wizard stands on a living one
 Blow blow(int attack, int defence, int attackroll, int defenceroll); // one fight's outcome
 constexpr int ROLLS = 15;        // a fight's rolls are 0..ROLLS-1

@@ -165,6 +165,7 @@ void keypresses()
             onkeymove(made);
         if (outsidemove)
             playmove(outsidemove());
+        rejoinwalk();
         return;
     }
     if (computerturn())

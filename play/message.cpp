@@ -17,7 +17,8 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
                                // the seconds of a person's turn
     1 + 1,  // AWAITED: the remote wizards still without a player
     1,      // START
-    1 + 4 + 2, // PROPOSED: the number of the move it is for, its kind and way
+    1 + 4 + 2 + 1, // PROPOSED: the number of the move it is for, its kind and way, and how
+                   // many of the joiner's own it follows
     1 + 4 + 2, // MOVED: its number, the move's kind and way
     1 + 4 + 8, // HASHED: the hand-over, the state's hash after it
     1 + 1,  // LEFT: the wizard the computer now plays
@@ -82,6 +83,8 @@ std::size_t encode(const Message& m, unsigned char* out)
         w.put(m.number, 4);
         w.put(static_cast<unsigned>(m.move.kind), 1);
         w.put(static_cast<unsigned>(m.move.way), 1);
+        if (m.kind == PROPOSED)
+            w.put(m.ahead, 1);
         break;
     case HASHED:
         w.put(m.number, 4);
@@ -139,7 +142,9 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         if (movekind < BEGIN || movekind > PASS || way >= WAYS || (movekind != STEP && way != 0))
             return false;
         m.move = {static_cast<MoveKind>(movekind), static_cast<int>(way)};
-        return true;
+        if (kind == PROPOSED)
+            m.ahead = static_cast<unsigned>(r.get(1));
+        return m.ahead < static_cast<unsigned>(QUEUED);
     }
     case HASHED:
         m.number = static_cast<unsigned>(r.get(4));

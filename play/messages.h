@@ -5,8 +5,10 @@
 
 #include <cstddef>
 
-constexpr unsigned NETVERSION = 3; // the protocol's version, in the hello
+constexpr unsigned NETVERSION = 4; // the protocol's version, in the hello
 constexpr std::size_t MESSAGELIMIT = 16; // the longest message of the protocol
+constexpr int QUEUED = 4;        // moves a joiner may have on their way to the host at once,
+                                 // which the host queues
 
 enum MessageKind {
     HELLO = 1,                   // joiner: the protocol version it speaks
@@ -34,6 +36,8 @@ struct Message {
     int wizard;                  // SETTINGS, LEFT
     unsigned number;             // HASHED, DIFFERS: a hand-over; PROPOSED, MOVED: the move's number
     Move move;                   // PROPOSED, MOVED
+    unsigned ahead;              // PROPOSED: the joiner's own moves before it, sent and not yet
+                                 // back, below QUEUED; it was made on the board they leave
     unsigned long long hash;     // HASHED
 };
 

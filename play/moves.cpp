@@ -12,7 +12,12 @@ constexpr Move NONE{NOMOVE, 0};
 
 std::vector<Move> made;          // every move of the game, however long, beside the log's ring
 
-void log(const Played& p) { played[playedcount++ % PLAYEDRING] = p; }
+void log(const Played& p)
+{
+    played[playedcount++ % PLAYEDRING] = p;
+    if (guessing == 0)
+        playedsure = playedcount;
+}
 
 bool walking() { return cmode == 2 && moving == 1; }
 
@@ -118,7 +123,7 @@ void logturn(int finished)
     p.value = finished;
     p.hash = statehash();
     log(p);
-    if (onturn)
+    if (onturn && guessing == 0)
         onturn();
 }
 
@@ -127,6 +132,8 @@ const Played& playedat(long n) { return played[n % PLAYEDRING]; }
 long movesmade() { return static_cast<long>(made.size()); }
 
 Move movemade(long n) { return made[static_cast<std::size_t>(n)]; }
+
+void forgetmoves(long n) { made.resize(static_cast<std::size_t>(n)); }
 
 bool gamewon() { return nomore == players - 1; }
 
@@ -162,6 +169,8 @@ void resetmoves()
     // already; a short headless game logs a few hundred of its 4,096.
     std::fill(played, played + std::min(playedcount, PLAYEDRING), Played{});
     playedcount = 0;
+    playedsure = 0;
+    guessing = 0;
     made.clear();
     std::fill(outside, outside + MAXWIZ, 0);
     watcherquiet = 0;

@@ -73,6 +73,13 @@ struct Played {
 constexpr long PLAYEDRING = 4096;
 inline Played played[PLAYEDRING];
 inline long playedcount;         // entries logged since the game began
+// Entries of the log that are the game's for certain, which those who keep or
+// send the log read up to: all of them, but on a joiner that shows its own
+// moves before the host's word (play/predict.h), those from the first not yet
+// confirmed on.
+inline long playedsure;
+inline int guessing;             // 1 while such moves stand in the log: a hand-over logged
+                                 // then calls no onturn, which comes once it is confirmed
 
 inline int outside[MAXWIZ];      // 1 for each wizard whose moves come from outside
 inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are
@@ -109,6 +116,8 @@ void logturn(int finished);      // turn `finished` logged as passed with the ha
 const Played& playedat(long n);  // log entry n, 0 the first of the game
 long movesmade();                // the moves played since the game began, however many
 Move movemade(long n);           // move n of them, 0 the first
+void forgetmoves(long n);        // the moves made past the first n forgotten: a joiner's own,
+                                 // shown ahead of the host and taken back
 std::uint64_t statehash();       // 64-bit FNV-1a over every value that decides the game
 bool gamewon();                  // one wizard is left
 void resetmoves();               // the log, the outside sources and the hooks back to none

@@ -32,7 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int HASHES = 64;       // hand-overs whose hashes the host keeps to compare
-constexpr int QUEUED = 4;        // moves a joiner may propose ahead; one is honest
 constexpr int FLOODLIMIT = 100;  // messages a machine may send in a second
 // Moves a joiner holds from the host, not yet played: more than the longest
 // record a host can go on from holds.
@@ -59,9 +58,17 @@ struct Machine {
     int heard;                   // messages in that second
     Proposal proposals[QUEUED];  // its moves not yet played, numbered one after another
     int queued;
+    unsigned foreign;            // the newest move played here that was not its own
 };
 
 Machine machines[NETMACHINES];
+// The machines whose proposals the newest moves were, by number: until the
+// host has sent them, it knows which machines' own they were.
+struct Owned {
+    unsigned number;
+    int machine;
+};
+Owned owners[HASHES];
 unsigned remoteset;              // the host's remote wizards, as the game was set
 std::uint64_t hashes[HASHES];    // the host's own, by turns finished
 long hashturns[HASHES];          // which count of turns each entry holds
@@ -325,6 +332,16 @@ void greet(int n, const Message& m)
 // The number the next move played here takes.
 unsigned nextmove() { return static_cast<unsigned>(movesmade()) + 1; }
 
+// A move a joiner made on the board its own moves before it leave, when the
+// host has played another's since its last from the host: made on a board
+// that never was, it counts for nothing. One already queued is never played:
+// the other's move ended the joiner's turn (it ran out), and the numbers
+// have passed it by the joiner's next.
+bool displaced(const Machine& mc, unsigned number, unsigned ahead)
+{
+    return ahead != 0 && ahead < number && number - 1 - ahead < mc.foreign;
+}
+
 // Moves a machine proposed for numbers already played go: made for a move
 // that another took, they count for no later one.
 void prune(Machine& mc)
@@ -346,7 +363,7 @@ void hear(int n, const Message& m)
         // A move for a number already played, or already queued, was sent
         // before the joiner saw that move played, or came twice: the honest
         // joiner's only race, and harmless.
-        if (started == 1 && m.number < next)
+        if (started == 1 && (m.number < next || displaced(mc, m.number, m.ahead)))
             return;
         if (started == 0 || m.number > next || mc.wizard != turn)
             refuse(n, "a move out of turn");
@@ -439,8 +456,10 @@ Move proposal()
         const Move move = mc.proposals[0].move;
         mc.queued--;
         std::memmove(mc.proposals, mc.proposals + 1, sizeof(Proposal) * static_cast<std::size_t>(mc.queued));
-        if (legalmove(move))
+        if (legalmove(move)) {
+            owners[nextmove() % HASHES] = {nextmove(), n};
             return move;
+        }
         refuse(n, "a move that is not legal now");
         return NONE;
     }
@@ -461,9 +480,13 @@ void sendplayed()
             m.move = movemade(static_cast<long>(movesplayed));
             m.number = ++movesplayed;
             sendall(m);
+            const Owned& by = owners[m.number % HASHES];
+            for (int n = 0; n < NETMACHINES; n++)
+                if (by.number != m.number || by.machine != n)
+                    machines[n].foreign = m.number;
         }
     const Played* newest = nullptr;
-    for (long k = std::max(logread, playedcount - PLAYEDRING); k < playedcount; k++) {
+    for (long k = std::max(logread, playedcount - PLAYEDRING); k < playedsure; k++) {
         const Played& p = playedat(k);
         if (p.kind != PLAYEDTURN)
             continue;
@@ -473,7 +496,7 @@ void sendplayed()
         }
         newest = &p;
     }
-    logread = playedcount;
+    logread = playedsure;
     if (netrole == JOINING && newest) {
         Message m{};
         m.kind = HASHED;
@@ -639,19 +662,26 @@ void waitkeys()
             leave = 1;
 }
 
-// The joiner's own wizard's moves, as its keys make them, go to the host one
-// at a time, each as the move after those played here: the next is made in
-// the state the last one left.
+// Whether this machine's keys wait to make a move: the host's word is
+// awaited on one it did not show, as many as the host queues are on their
+// way, or the host's moves are still to be played here.
+bool waiting() { return proposing || guesses() == QUEUED || inboxfrom != inbox.size(); }
+
+// The joiner's own wizard's legal moves, as its keys make them, go to the
+// host, each as the move after those played and shown here, and are shown at
+// once; a step into a fight is not shown but waits for the host's word.
 void propose(Move move)
 {
-    if (proposing || !playedhere(turn))
+    if (waiting() || !playedhere(turn) || !legalmove(move))
         return;
     Message m{};
     m.kind = PROPOSED;
-    m.number = movesplayed + 1;
+    m.number = movesplayed + static_cast<unsigned>(guesses()) + 1;
+    m.ahead = static_cast<unsigned>(guesses());
     m.move = move;
     send(0, m);
-    proposing = true;
+    if (!guess(move))
+        proposing = true;
 }
 
 // Whether a key can make a move in some state of a turn: S, Tab and the compass.
@@ -665,15 +695,15 @@ bool maymove(int key)
     return false;
 }
 
-// A key that may make a move waits while this machine's move is on its way,
-// to be read in the state that move leaves: a step typed before the walk's
-// S has come back is a step. Once it is back the keys come out in order,
-// one a frame, and a key typed meanwhile waits behind them.
+// A key that may make a move waits while this machine's keys wait, to be
+// read in the state the moves before it leave: a step typed after a step
+// into a fight is read once the fight is over. Then the keys come out in
+// order, one a frame, and a key typed meanwhile waits behind them.
 int holdkey(int key)
 {
     if (screenup == 1)
         return key;
-    if (proposing && playedhere(turn)) {
+    if (waiting() && playedhere(turn)) {
         if (key == 0 || !maymove(key))
             return key;
         if (keysheld < QUEUED)
@@ -690,21 +720,32 @@ int holdkey(int key)
     return first;
 }
 
-// The host's next move, as it numbered it.
+// The host's next move, as it numbered it. One this machine showed ahead is
+// confirmed; another in its place takes back all it showed, and is played
+// from the board put back, the next frame.
 Move fromhost()
 {
     if (inboxfrom == inbox.size())
         return NONE;
+    if (guesses() != 0 && !guessed(inbox[inboxfrom])) {
+        takeback();
+        proposing = false;
+        return NONE;
+    }
     const Move move = inbox[inboxfrom++];
     if (inboxfrom == inbox.size()) {
         inbox.clear();
         inboxfrom = 0;
     }
     movesplayed++;
-    proposing = false;
     // Moves that wait behind this one are played unseen, at once: a game that
     // goes on from the host's record, or a joiner that fell behind, catches up.
     holdframes(inboxfrom != inbox.size());
+    if (guesses() != 0) {
+        confirmguess();
+        return NONE;
+    }
+    proposing = false;
     if (!legalmove(move))
         differs(static_cast<unsigned>(handovers - 1));
     return move;
@@ -732,6 +773,8 @@ void resetnetwork()
     inboxfrom = 0;
     proposing = false;
     keysheld = 0;
+    resetpredict();
+    std::fill(std::begin(owners), std::end(owners), Owned{0, -1});
     turnseconds = 0;
     timedfor = -1;
 }

@@ -11,6 +11,7 @@
 #include "play/messages.h"
 #include "play/moves.h"
 #include "play/network.h"
+#include "play/predict.h"
 #include "view/view.h"
 
 // ---- Control ---------------------------------------------------------------
@@ -28,6 +29,9 @@ void down();                     // X: zoom out, cursor or wizard one square dow
 void left();                     // A: turn left, cursor or wizard one square left
 void right();                    // D: turn right, cursor or wizard one square right
 void move();                     // the BEGIN move: the current wizard's movement phase
+void walk();                     // the movement phase from where it stands to its hand-over
+void rejoinwalk();               // a walk the board was put back into, with no walk running,
+                                 // runs on from here
 void status();                   // I: the ratings of the wizard under the cursor, held until a key
 void holdscreen();               // the screen drawn on the page prompted for a key, shown and held
 void screenkey();                // a waiting key taken by the screen held, which it ends

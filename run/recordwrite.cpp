@@ -129,7 +129,7 @@ void headerlines()
 // The log's new entries as lines.
 void newlines()
 {
-    for (; written < playedcount; written++) {
+    for (; written < playedsure; written++) {
         const Played& p = playedat(written);
         switch (p.kind) {
         case PLAYEDMOVE:

@@ -48,6 +48,7 @@ std::vector<Message> everykind()
         make(PROPOSED, [](Message& m) {
             m.number = 4000000000u;
             m.move = {STEP, WAYS - 1};
+            m.ahead = QUEUED - 1;
         }),
         make(MOVED, [](Message& m) {
             m.number = 1;
@@ -84,6 +85,7 @@ TEST(Messages, EveryKindReadsBackAsItWasWritten)
         EXPECT_EQ(back.number, m.number);
         EXPECT_EQ(back.move.kind, m.move.kind);
         EXPECT_EQ(back.move.way, m.move.way);
+        EXPECT_EQ(back.ahead, m.ahead);
         EXPECT_EQ(back.hash, m.hash);
     }
 }
@@ -130,8 +132,9 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
         change(m);
         cases.push_back({what, bytes(m)});
     }
-    cases.push_back({"no move", {PROPOSED, 1, 0, 0, 0, NOMOVE, 0}});
-    cases.push_back({"a move past the last", {PROPOSED, 1, 0, 0, 0, PASS + 1, 0}});
+    cases.push_back({"no move", {PROPOSED, 1, 0, 0, 0, NOMOVE, 0, 0}});
+    cases.push_back({"a move past the last", {PROPOSED, 1, 0, 0, 0, PASS + 1, 0, 0}});
+    cases.push_back({"more moves ahead than the host queues", {PROPOSED, 1, 0, 0, 0, STEP, 0, QUEUED}});
     cases.push_back({"a way past the last", {MOVED, 1, 0, 0, 0, STEP, WAYS}});
     cases.push_back({"a way for a pass", {MOVED, 1, 0, 0, 0, PASS, 1}});
     cases.push_back({"a wizard past the table", {LEFT, MAXWIZ}});
@@ -182,19 +185,23 @@ TEST_F(Machines, EachPlaysOnlyItsOwnWizardsFromItsKeys)
     netservice();
     EXPECT_EQ(movesplayed, 1u) << "the host numbered the one move played";
 
-    // A joiner that plays wizard 1 proposes its moves and plays none itself,
-    // its own wizard's included.
+    // A joiner that plays wizard 1 proposes its moves and shows them at once,
+    // but the game's log holds none of them until the host has played it.
     resetnetwork();
     joingame();
     hostsettings.wizard = 0;
     while (turn != 0)
         change_turn();
     const long now = playedcount;
-    press(keycode::TAB);
-    EXPECT_EQ(turn, 0);
-    EXPECT_EQ(playedcount, now);
     press(keycode::F);
     EXPECT_EQ(cmode, 1) << "its view keys act at once";
+    press(keycode::F);
+    press(keycode::TAB);
+    EXPECT_EQ(turn, 1) << "its own pass is shown";
+    EXPECT_EQ(guesses(), 1);
+    EXPECT_EQ(playedsure, now) << "and is not the game's yet";
+    press(keycode::TAB);
+    EXPECT_EQ(guesses(), 1) << "another wizard's turn is not its to pass";
 }
 
 TEST(NetworkOptions, HostingAndJoining)

@@ -213,6 +213,43 @@ def focus(game):
     game._xdotool("windowfocus", "--sync", game.wid)
 
 
+def handed_over(record, turns):
+    """Whether the record holds the hand-over after `turns` turns."""
+    try:
+        with open(record) as f:
+            return any(l.startswith("turn %d " % turns) for l in f.read().split("\n"))
+    except FileNotFoundError:
+        return False
+
+
+def same_records(paths):
+    """Whether the records hold the same text, each written."""
+    texts = []
+    for path in paths:
+        try:
+            with open(path) as f:
+                texts.append(f.read())
+        except FileNotFoundError:
+            return False
+    return all(t == texts[0] and t for t in texts)
+
+
+def checked(test, records):
+    """The records' texts, once each has passed --check."""
+    kept = []
+    for record in records:
+        with open(record) as f:
+            kept.append(f.read())
+        check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
+                               cwd=build_dir(), capture_output=True, text=True, timeout=60)
+        test.assertEqual(check.returncode, 0, check)
+    return kept
+
+
+def walk_shown(shot):
+    return shows(shot, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"])
+
+
 def netpeer(*steps, timeout=30):
     """wiznetpeer run to its end: (status, what it printed)."""
     run = subprocess.run([os.path.join(build_dir(), "wiznetpeer"), *map(str, steps)],
@@ -359,7 +396,12 @@ class TwoMachines(unittest.TestCase):
                 walked = window_pixels(joiner.settled())
                 await_picture(host, lambda s: window_pixels(s) == walked, "the joiner's walk on the host")
                 press(joiner, "Tab")
-                await_picture(joiner, lambda s: turn_shown(s) == 0, "Orrin's turn")
+                for g in (joiner, host):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "Orrin's turn")
+                # The joiner showed its Tab at once; its record keeps it once
+                # the host has played it.
+                for path in records:
+                    wait_until(lambda: handed_over(path, 2), 15, "the walk's hand-over in " + path)
                 for g in (joiner, host):
                     g.keys("Escape")
                     self.assertEqual(g.finish().status, 0)
@@ -375,6 +417,106 @@ class TwoMachines(unittest.TestCase):
                 walks.append(lines[at:end])
             self.assertEqual(walks[0], walks[1])
             self.assertEqual([l.split()[0] for l in walks[0]], ["begin", "step", "step", "step", "end"], walks[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_joiners_own_walk_shows_before_the_host_could_answer(self):
+        # 200 ms each way, and while Kib's player types S, four steps and Tab
+        # the link holds everything: the joiner's window shows the walk, as
+        # far as the four moves the host queues; the rest wait for the host's
+        # word. Let go, every machine walks all of it and shows the same
+        # picture at the hand-over. The time from the S to the joiner's
+        # picture is printed beside the round trip of 400 ms it no longer
+        # waits for.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name) for name in ("host.wzr", "joiner.wzr")]
+        try:
+            port = free_udp_port()
+            with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                    wizboard("--players", "2", "--remote", "2", "--seed", "5",
+                             "--host", "127.0.0.1:%d" % port, "--record", records[0], display=xh) as host, \
+                    Proxy(port, delay=0.2, drop=0, duplicate=0, jitter=0) as proxy, \
+                    wizboard("--join", "127.0.0.1:%d" % proxy.port, "--record", records[1], display=xj) as joiner:
+                host.window()
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "Orrin's turn", timeout=60)
+                press(host, "Tab")
+                await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
+                before = window_pixels(joiner.settled())
+                with proxy.held():
+                    typed = time.monotonic()
+                    press(joiner, "s")
+                    await_picture(joiner, walk_shown, "Kib's walk on its own screen")
+                    shown = time.monotonic() - typed
+                    joiner.keys("a", "a", "x", "x", "Tab", pause=0.08)
+                    walked = joiner.settled()
+                    self.assertNotEqual(window_pixels(walked), before)
+                    self.assertTrue(walk_shown(walked), "the Tab behind the fourth move waits")
+                    self.assertTrue(turn_shown(host.shot()) == 1 and not walk_shown(host.shot()),
+                                    "the host heard nothing yet")
+                print("the joiner's S showed on its own screen %.0f ms after the key; the host's answer "
+                      "takes 400 ms and more" % (1000 * shown), file=sys.stderr)
+                for g in (joiner, host):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "the walk over, Orrin's turn", timeout=15)
+                hostpicture = window_pixels(host.settled())
+                await_picture(joiner, lambda s: window_pixels(s) == hostpicture, "the host's picture on the joiner")
+                wait_until(lambda: same_records(records) and handed_over(records[1], 2), 15, "both records alike")
+                for g in (joiner, host):
+                    g.keys("Escape")
+                    self.assertEqual(g.finish().status, 0)
+            kept = checked(self, records)
+            self.assertEqual(kept[1], kept[0])
+            lines = kept[0].split("\n")
+            at = next(i for i, l in enumerate(lines) if l.startswith("turn 1 ")) + 1
+            self.assertEqual(lines[at:at + 7], ["begin", "step w", "step w", "step s", "step s", "end",
+                                                "turn 2" + lines[at + 6][6:]], kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_walk_shown_while_the_turn_runs_out_is_taken_back(self):
+        # Kib's player types S, two steps and Tab in the last seconds of the
+        # turn while the link holds everything, so the host passes the turn
+        # for want of them. Let go, the joiner takes its walk and its
+        # hand-over back and shows the host's picture at the hand-over; the
+        # host drops the moves made on the walk that never was, and hears no
+        # hash of that hand-over, and both records hold the same game.
+        seconds = 12
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name) for name in ("host.wzr", "joiner.wzr")]
+        try:
+            port = free_udp_port()
+            with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                    wizboard("--players", "2", "--remote", "2", "--seed", "3", "--turn-seconds", str(seconds),
+                             "--host", "127.0.0.1:%d" % port, "--record", records[0], display=xh) as host, \
+                    Proxy(port, delay=0.2, drop=0, duplicate=0, jitter=0) as proxy, \
+                    wizboard("--join", "127.0.0.1:%d" % proxy.port, "--record", records[1], display=xj) as joiner:
+                host.window()
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "Orrin's turn", timeout=60)
+                press(host, "Tab")
+                await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
+                await_picture(joiner, lambda s: any(counted(s, n) for n in range(1, 4)), "the last seconds",
+                              timeout=15)
+                with proxy.held():
+                    press(joiner, "s")
+                    await_picture(joiner, walk_shown, "Kib's walk on its own screen")
+                    joiner.keys("x", "x", "Tab", pause=0.08)
+                    await_picture(joiner, lambda s: turn_shown(s) == 0, "the walk's hand-over on the joiner")
+                    await_picture(host, lambda s: turn_shown(s) == 0, "Kib's turn run out on the host", timeout=15)
+                hostpicture = window_pixels(host.settled())
+                await_picture(joiner, lambda s: window_pixels(s) == hostpicture,
+                              "the host's picture at the hand-over on the joiner", timeout=15)
+                wait_until(lambda: same_records(records) and handed_over(records[1], 2), 15, "both records alike")
+                for g in (joiner, host):
+                    g.keys("Escape")
+                    self.assertEqual(g.finish().status, 0)
+                self.assertNotIn("dropped", host.finish().err)
+            kept = checked(self, records)
+            self.assertEqual(kept[1], kept[0])
+            moves = [l for l in kept[0].split("\n") if l in ("begin", "pass", "end") or l.startswith("step")]
+            self.assertEqual(moves, ["pass", "pass"], kept[0])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

@@ -10,8 +10,16 @@ later ones may overtake earlier ones; with probability `duplicate` it is sent
 a second time, later still. Each client address gets a socket of its own
 towards the target, as a router's port mapping would. The random choices
 come from `seed`, so a run can be repeated.
+
+    with p.held():
+        ...  # nothing goes on either way; then all of it, in its order
+
+holds the link: datagrams are taken and kept, and go on once it is let go,
+each no earlier than its own delay. What a machine shows meanwhile it cannot
+have heard from the other.
 """
 
+import contextlib
 import heapq
 import random
 import select
@@ -40,6 +48,7 @@ class Proxy:
         self.queue = []            # (when, order, socket, data, address)
         self.order = 0
         self.stopping = False
+        self.holding = False
         self.counts = {"passed": 0, "dropped": 0, "duplicated": 0}
         self.bytes = 0             # UDP payload sent on, both ways
         self.thread = threading.Thread(target=self._run, daemon=True)
@@ -53,6 +62,14 @@ class Proxy:
         self.thread.join(5)
         for s in [self.front, *self.backs.values()]:
             s.close()
+
+    @contextlib.contextmanager
+    def held(self):
+        self.holding = True
+        try:
+            yield self
+        finally:
+            self.holding = False
 
     def _schedule(self, sock, data, address):
         if self.random.random() < self.drop:
@@ -87,7 +104,7 @@ class Proxy:
                 else:
                     self._schedule(self.front, data, self.clients[sock])
             now = time.monotonic()
-            while self.queue and self.queue[0][0] <= now:
+            while self.queue and self.queue[0][0] <= now and not self.holding:
                 _, _, sock, data, address = heapq.heappop(self.queue)
                 try:
                     sock.sendto(data, address)

@@ -11,9 +11,12 @@ tell when its screen first changes (tools/perf/perf.py's KeyProbe). Prints:
 - key to frame alone: one machine, --players 2, Tab pressed and its own
   screen's change, the figure the network's stands beside;
 - key to frame across machines: the host (--host, --remote 2) and a joiner
-  on 127.0.0.1; the joiner's Tab to the host's screen (the move goes to the
-  host, which checks and plays it), and the host's Tab to the joiner's screen
-  (the host plays it at once and sends it);
+  on 127.0.0.1, through the proxy at no delay and again at 100 ms each way;
+  each machine's Tab to its own screen (the host plays it at once, the joiner
+  shows its own at once and the host's answer confirms it), the joiner's Tab
+  to the host's screen (the move goes to the host, which checks and plays
+  it), and the host's Tab to the joiner's screen (the host plays it at once
+  and sends it);
 - bytes per move: every UDP byte both ways, ENet's acknowledgements and its
   keep-alive pings included, counted by a proxy that passes everything at
   once (tests/harness/udpproxy.py), over the moves measured, less the bytes
@@ -46,8 +49,8 @@ def press_and_watch(press, watch, key="Tab", timeout=2.0):
 def summary(name, found):
     got = [f for f in found if f is not None]
     if not got:
-        return "%-44s no change seen" % name
-    return "%-44s median %5.1f ms, worst %5.1f ms, %d of %d seen" % (
+        return "%-60s no change seen" % name
+    return "%-60s median %5.1f ms, worst %5.1f ms, %d of %d seen" % (
         name, statistics.median(got), max(got), len(got), len(found))
 
 
@@ -66,12 +69,12 @@ def alone(build, moves):
             probe.close()
 
 
-def across(build, moves):
+def across(build, moves, delay):
     port = free_udp_port()
     with VirtualDisplay() as xh, VirtualDisplay() as xj, \
             game(build, xh, "--players", "2", "--remote", "2", "--seed", "1",
                  "--host", "127.0.0.1:%d" % port) as host, \
-            Proxy(port, delay=0, drop=0, duplicate=0, jitter=0) as proxy, \
+            Proxy(port, delay=delay, drop=0, duplicate=0, jitter=0) as proxy, \
             game(build, xj, "--join", "127.0.0.1:%d" % proxy.port) as joiner:
         host.window()
         joiner.window()
@@ -83,15 +86,22 @@ def across(build, moves):
             idle_start = time.monotonic()
             time.sleep(2)
             idle_rate = (proxy.bytes - idle_from) / (time.monotonic() - idle_start)
-            from_host, from_joiner = [], []
+            found = {"host's key on its own screen": [], "joiner's key on its own screen": [],
+                     "host's key on the joiner": [], "joiner's key on the host": []}
             start, counted = time.monotonic(), proxy.bytes
             for _ in range(moves):
-                # Orrin's turn is the host's, Kib's the joiner's.
-                from_host.append(press_and_watch(hp, jp))
-                from_joiner.append(press_and_watch(jp, hp))
+                # Orrin's turn is the host's, Kib's the joiner's: the turns
+                # alternate, and each press waits for the screen it watches.
+                for name, press, watch in (("host's key on its own screen", hp, hp),
+                                           ("joiner's key on its own screen", jp, jp),
+                                           ("host's key on the joiner", hp, jp),
+                                           ("joiner's key on the host", jp, hp)):
+                    if press is watch:
+                        (jp if press is hp else hp).quiet(0.15 + 2 * delay)
+                    found[name].append(press_and_watch(press, watch))
             spent = time.monotonic() - start
-            per_move = (proxy.bytes - counted - idle_rate * spent) / (2 * moves)
-            return from_host, from_joiner, per_move, idle_rate
+            per_move = (proxy.bytes - counted - idle_rate * spent) / (4 * moves)
+            return found, per_move, idle_rate
         finally:
             hp.close()
             jp.close()
@@ -108,10 +118,13 @@ def main():
     if why:
         sys.exit("netperf: " + why)
     print(summary("key to frame, one machine", alone(build, args.moves)))
-    from_host, from_joiner, per_move, idle_rate = across(build, args.moves)
-    print(summary("key to frame, host's key on the joiner", from_host))
-    print(summary("key to frame, joiner's key on the host", from_joiner))
-    print("%-44s %.0f bytes (idle: %.0f bytes a second)" % ("bytes per move, both ways", per_move, idle_rate))
+    for delay in (0, 0.1):
+        found, per_move, idle_rate = across(build, args.moves, delay)
+        link = "%d ms" % (1000 * delay)
+        for name, times in found.items():
+            print(summary("key to frame at %s, %s" % (link, name), times))
+        print("%-60s %.0f bytes (idle: %.0f bytes a second)" % ("bytes per move at %s, both ways" % link,
+                                                               per_move, idle_rate))
 
 
 if __name__ == "__main__":
