@@ -12,16 +12,17 @@
 
 namespace {
 
-// Everything a move shown ahead may change.
+// Everything a move shown ahead may change. Of the control state only what
+// a move changes: a quit or the camera's switch asked for meanwhile stays.
 struct Kept {
-    int players, wizx[MAXWIZ], wizy[MAXWIZ], wizatt[MAXWIZ], wizdef[MAXWIZ], gone[MAXWIZ];
-    int turn, moves, done, handovers;
+    Board board;
+    int handovers;
     int cmode, moving, curx, cury, oldx, oldy;
     Played played[PLAYEDRING];
     long playedcount, made;
-    float zoom, minor, acr, dwn, x, y, points[8], t[8];
-    int angle, three_d, intpoints[10], order[8], placex[8], placey[8], curs[8], crswiz;
-    int grids[8][16];
+    View view;
+    Projection projection;
+    Placement placement;
 };
 
 template <typename T>
@@ -36,15 +37,7 @@ void one(bool keeping, T& live, T& kept)
 // Each value between the game and k, one way or the other: one list for both.
 void each(bool keeping, Kept& k)
 {
-    one(keeping, ::players, k.players);
-    one(keeping, ::wizx, k.wizx);
-    one(keeping, ::wizy, k.wizy);
-    one(keeping, ::wizatt, k.wizatt);
-    one(keeping, ::wizdef, k.wizdef);
-    one(keeping, ::gone, k.gone);
-    one(keeping, ::turn, k.turn);
-    one(keeping, ::moves, k.moves);
-    one(keeping, ::done, k.done);
+    one(keeping, ::board, k.board);
     one(keeping, ::handovers, k.handovers);
     one(keeping, ::cmode, k.cmode);
     one(keeping, ::moving, k.moving);
@@ -54,30 +47,9 @@ void each(bool keeping, Kept& k)
     one(keeping, ::oldy, k.oldy);
     one(keeping, ::played, k.played);
     one(keeping, ::playedcount, k.playedcount);
-    one(keeping, ::zoom, k.zoom);
-    one(keeping, ::minor, k.minor);
-    one(keeping, ::acr, k.acr);
-    one(keeping, ::dwn, k.dwn);
-    one(keeping, ::x, k.x);
-    one(keeping, ::y, k.y);
-    one(keeping, ::points, k.points);
-    one(keeping, ::t, k.t);
-    one(keeping, ::angle, k.angle);
-    one(keeping, ::three_d, k.three_d);
-    one(keeping, ::intpoints, k.intpoints);
-    one(keeping, ::order, k.order);
-    one(keeping, ::placex, k.placex);
-    one(keeping, ::placey, k.placey);
-    one(keeping, ::curs, k.curs);
-    one(keeping, ::crswiz, k.crswiz);
-    one(keeping, ::gridx1, k.grids[0]);
-    one(keeping, ::gridy1, k.grids[1]);
-    one(keeping, ::gridx2, k.grids[2]);
-    one(keeping, ::gridy2, k.grids[3]);
-    one(keeping, ::gridx3, k.grids[4]);
-    one(keeping, ::gridy3, k.grids[5]);
-    one(keeping, ::gridx4, k.grids[6]);
-    one(keeping, ::gridy4, k.grids[7]);
+    one(keeping, ::view, k.view);
+    one(keeping, ::projection, k.projection);
+    one(keeping, ::placement, k.placement);
 }
 
 void keep(Kept& k)

@@ -505,7 +505,7 @@ fault net-end-not-held play/network.cpp window.net.no_host_answers $'    while (
 fault net-notice-one-row view/display.cpp window.net.no_host_answers 'take = space != 0 ? space : std::max<std::size_t>(fit, 1);' 'take = std::strlen(text);'
 # A joiner's own moves shown at once, confirmed or taken back.
 fault predict-moves-not-put-back play/predict.cpp - $'    each(false, k);\n    forgetmoves(k.made);' '    each(false, k);'
-fault predict-camera-not-put-back play/predict.cpp - $'    one(keeping, ::acr, k.acr);\n' ''
+fault predict-camera-not-put-back play/predict.cpp - $'    one(keeping, ::view, k.view);\n' ''
 fault predict-fight-shown play/predict.cpp - 'if (m.kind == STEP && startsfight(m))' 'if (false)'
 fault predict-taken-back-to-the-first play/predict.cpp - $'    for (int k = 0; k < count; k++)\n        shown[k] = shown[k + 1];' ''
 fault predict-turn-kept-unconfirmed play/moves.cpp - 'if (onturn && guessing == 0)' 'if (onturn)'
