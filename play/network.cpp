@@ -316,7 +316,9 @@ void greetwatcher(int n)
     mc.watcher = true;
     netwelcome(n);
     send(n, gameset(WATCHING));
-    catchup(n);
+    // Before the start it waits with the others for the players.
+    if (!catchup(n))
+        announceawaited();
     mc.fewest = netbacklog(n);
 }
 
@@ -584,6 +586,10 @@ void joinnews(const NetNews& news)
         // host that goes is no loss.
         if (leave == 1)
             return;
+        // A watcher that stopped or fell behind may have been dropped.
+        if (settled && watching)
+            failheld("the host was lost or dropped this watcher",
+                     "The host has ended the game, was lost or dropped this watcher. A key closes the window.");
         if (settled)
             failheld("the host was lost", "The host has ended the game or was lost. A key closes the window.");
         failheld(UNREACHED, "The host cannot be reached: check the address, the port and that the host is "
