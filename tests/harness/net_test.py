@@ -976,6 +976,40 @@ class Watching(unittest.TestCase):
             host.keys("Escape")
             self.assertEqual(host.finish().status, 0)
 
+    def test_a_watcher_whose_link_carries_nothing_back_is_dropped_by_its_backlog(self):
+        # Eight computers at their fastest pace, seven of them random walkers,
+        # whose games are long, the last wizard's player gone at the start. The watcher's link, once it is in, drops every
+        # datagram towards it while it still talks to the host: unheard, the
+        # host's messages to it pile up, and the host drops it at its bound
+        # and plays on.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        with VirtualDisplay() as xh, \
+                wizboard("--players", "8", "--computer", ",".join("%d:random" % w for w in range(1, 8)),
+                         "--remote", "8", "--pace", "1",
+                         "--seed", "5", "--host", at, display=xh) as host, \
+                Proxy(port, delay=0, drop=0, duplicate=0, jitter=0) as proxy:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Galvric's player"), "the waiting board")
+            watcher = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", "127.0.0.1:%d" % proxy.port,
+                                        "watch", str(version()), "wait", "60000"], stdout=subprocess.PIPE, text=True)
+            try:
+                until_said(watcher, "message %d " % facts()["watching_kind"])
+                proxy.deaf = True
+                status, said = netpeer("join", at, "hello", version(), "wait", 500)
+                self.assertEqual(status, 0, said)
+                line = "dropped: a watcher more than %d messages behind" % facts()["watch_backlog"]
+                began = time.monotonic()
+                wait_until(lambda: line in host._read(host._err), 60, "the watcher dropped at its bound")
+                sys.stderr.write("figures: the watcher dropped %.1f s after its link went deaf\n"
+                                 % (time.monotonic() - began))
+                self.assertTrue(host.running())
+            finally:
+                watcher.kill()
+                watcher.wait()
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
     def test_a_watcher_that_sends_moves_or_differs_is_dropped_and_changes_nothing(self):
         # Orrin is the host's player's, Kib the joiner's. One watcher, once
         # Orrin has passed, proposes Kib's pass and a walk as the next moves;

@@ -11,7 +11,8 @@ a second time, later still. Each client address gets a socket of its own
 towards the target, as a router's port mapping would; with `spread`, each
 of those sockets has a loopback address of its own (127.0.0.2, 127.0.0.3,
 ...), so that the target sees each client as a machine of its own. The
-random choices come from `seed`, so a run can be repeated.
+random choices come from `seed`, so a run can be repeated. Setting `deaf`
+drops from then on every datagram towards the clients, and none from them.
 """
 
 import heapq
@@ -34,6 +35,7 @@ class Proxy:
         self.target = ("127.0.0.1", target_port)
         self.delay, self.drop, self.duplicate, self.jitter = delay, drop, duplicate, jitter
         self.spread = spread
+        self.deaf = False
         self.random = random.Random(seed)
         self.front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.front.bind(("127.0.0.1", 0))
@@ -87,6 +89,8 @@ class Proxy:
                         self.backs[address] = back
                         self.clients[back] = address
                     self._schedule(back, data, self.target)
+                elif self.deaf:
+                    self.counts["dropped"] += 1
                 else:
                     self._schedule(self.front, data, self.clients[sock])
             now = time.monotonic()
