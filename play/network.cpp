@@ -15,6 +15,11 @@
 // too. Either way its wizard passes to the computer, as for one lost, and
 // the next machine to join takes it back and catches up. A host that is
 // lost, or that breaks the protocol, ends the joiner's game.
+//
+// A watcher joins as a joiner does but plays no wizard: it gets every move
+// and reports its hashes, and its keys make no move. Nobody waits on one: a
+// watcher whose backlog grows past a bound is dropped, as is one silent too
+// long, as any machine is, and no player sees it go.
 
 #include "play/play.h"
 
