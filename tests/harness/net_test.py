@@ -736,9 +736,12 @@ class LateJoiners(unittest.TestCase):
     def test_a_resumed_game_longer_than_the_log_is_joined_and_caught_up(self):
         # A thousand turns of eight wizards: more entries than the log's ring
         # holds. The joiner gets every move, shows the host's board and keeps
-        # the host's record.
+        # the host's record; so does a watcher, whose catch-up, far more
+        # messages than the bound on a watcher's backlog, does not count
+        # against it.
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         kept, again = os.path.join(folder, "long.wzr"), os.path.join(folder, "joiner.wzr")
+        seen = os.path.join(folder, "watcher.wzr")
         try:
             made = subprocess.run([os.path.join(build_dir(), "tests", "wizplayrecord"), "1000", "--record", kept,
                                    "--players", "8", "--seed", "7"], cwd=build_dir(), capture_output=True,
@@ -749,22 +752,26 @@ class LateJoiners(unittest.TestCase):
             self.assertGreater(record.count("\n"), facts()["played_ring"])
             port = free_udp_port()
             at = "127.0.0.1:%d" % port
-            with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+            with VirtualDisplay() as xh, VirtualDisplay() as xj, VirtualDisplay() as xw, \
                     wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh) as host:
                 host.window()
                 await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
                               "the resumed host's waiting board")
-                with wizboard("--join", at, "--record", again, display=xj) as joiner:
+                with wizboard("--join", at, "--record", again, display=xj) as joiner, \
+                        wizboard("--join", at, "--watch", "--record", seen, display=xw) as watcher:
                     joiner.window()
+                    watcher.window()
                     await_picture(host, lambda s: not notice_shown(s, "Waiting for Kib's player"), "the game on")
                     board = window_pixels(host.settled())
-                    await_picture(joiner, lambda s: window_pixels(s) == board, "the host's board on the joiner",
-                                  timeout=30)
-                    for g in (joiner, host):
+                    for g in (joiner, watcher):
+                        await_picture(g, lambda s: window_pixels(s) == board, "the host's board", timeout=30)
+                    self.assertNotIn("dropped", host._read(host._err))
+                    for g in (watcher, joiner, host):
                         g.keys("Escape")
                         self.assertEqual(g.finish().status, 0)
-            with open(again) as f:
-                self.assertEqual(f.read(), record)
+            for path in (again, seen):
+                with open(path) as f:
+                    self.assertEqual(f.read(), record, path)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
