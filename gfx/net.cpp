@@ -420,6 +420,14 @@ void netdrop(int machine)
     peers[machine] = nullptr;
 }
 
+std::size_t netbacklog(int machine)
+{
+    if (!me || machine < 0 || machine >= NETMACHINES || !peers[machine])
+        return 0;
+    ENetPeer* peer = peers[machine];
+    return enet_list_size(&peer->sentReliableCommands) + enet_list_size(&peer->outgoingCommands);
+}
+
 void netclose()
 {
     dropheld();

@@ -5,10 +5,10 @@
 
 // ---- Machines: messages to and from other machines ----------------------
 
-// The most machines a host serves at once: one for each other wizard, and one
-// more, so that a machine that comes when every wizard has its player can be
-// told so.
-constexpr int NETMACHINES = 8;
+// The most machines a host serves at once: one for each other wizard, one for
+// each watcher, and one more, so that a machine that comes when every place
+// is taken can be told so.
+constexpr int NETMACHINES = 16;
 constexpr int NETPERADDRESS = 4; // machines one address may hold on a host at once
 constexpr int NETALL = -1;       // netsend to every machine
 constexpr int NETTIMEOUTMS = 10000; // a machine from which nothing at all has come this long is lost
@@ -42,6 +42,7 @@ bool netpoll(NetNews& news);     // the next event, without waiting; false when 
 void netsend(int machine, const void* data, std::size_t size); // reliable and in order, or NETALL
 void netwelcome(int machine);    // that machine let in: it keeps its place when one is wanted
 void netdrop(int machine);       // that machine cut off: what was sent to it goes, nothing more is taken
+std::size_t netbacklog(int machine); // messages sent to that machine and not yet acknowledged
 void netclose();                 // the goodbyes said, every connection closed, the router's opening closed
 
 // Asks the router in front of this machine, on a thread of its own, to let

@@ -24,6 +24,9 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     1 + 1,  // LEFT: the wizard the computer now plays
     1 + 4,  // DIFFERS: the hand-over where a state differs
     1,      // FULL
+    1 + 4 + 2, // WATCH: the mark, the watcher's version
+    1 + 1 + 1 + 1 + 4 + 2, // WATCHING: wizards, computer's, remote, seed, the seconds of a person's turn
+    1,      // WATCHFULL
 };
 
 // The first bytes of a hello, so that a stray packet is told from a joiner.
@@ -62,22 +65,26 @@ std::size_t encode(const Message& m, unsigned char* out)
     w.put(static_cast<unsigned>(m.kind), 1);
     switch (m.kind) {
     case HELLO:
+    case WATCH:
         std::memcpy(w.at, MARK, sizeof MARK);
         w.at += sizeof MARK;
         w.put(m.version, 2);
         break;
     case REFUSED: w.put(m.version, 2); break;
     case SETTINGS:
+    case WATCHING:
         w.put(static_cast<unsigned>(m.players), 1);
         w.put(m.computers, 1);
         w.put(m.remotes, 1);
         w.put(m.seed, 4);
-        w.put(static_cast<unsigned>(m.wizard), 1);
+        if (m.kind == SETTINGS)
+            w.put(static_cast<unsigned>(m.wizard), 1);
         w.put(static_cast<unsigned>(m.seconds), 2);
         break;
     case AWAITED: w.put(m.remotes, 1); break;
     case START:
-    case FULL: break;
+    case FULL:
+    case WATCHFULL: break;
     case PROPOSED:
     case MOVED:
         w.put(m.number, 4);
@@ -110,6 +117,7 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
     Reader r{data + 1};
     switch (kind) {
     case HELLO:
+    case WATCH:
         if (std::memcmp(r.at, MARK, sizeof MARK) != 0)
             return false;
         r.at += sizeof MARK;
@@ -117,21 +125,24 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         return true;
     case REFUSED: m.version = static_cast<unsigned>(r.get(2)); return true;
     case SETTINGS:
+    case WATCHING:
         m.players = static_cast<int>(r.get(1));
         m.computers = static_cast<unsigned>(r.get(1));
         m.remotes = static_cast<unsigned>(r.get(1));
         m.seed = static_cast<unsigned>(r.get(4));
-        m.wizard = static_cast<int>(r.get(1));
+        // A watcher plays no wizard.
+        m.wizard = kind == SETTINGS ? static_cast<int>(r.get(1)) : NOWIZ;
         m.seconds = static_cast<int>(r.get(2));
         // The joiner's wizard is one of the remote ones, and no wizard is
         // both the computer's and another machine's.
         return m.players >= MINWIZ && m.players <= MAXWIZ && within(m.computers, m.players) &&
-               within(m.remotes, m.players) && (m.computers & m.remotes) == 0 && m.wizard < m.players &&
-               ((m.remotes >> m.wizard) & 1) == 1 &&
+               within(m.remotes, m.players) && (m.computers & m.remotes) == 0 &&
+               (kind == WATCHING || (m.wizard < m.players && ((m.remotes >> m.wizard) & 1) == 1)) &&
                (m.seconds == 0 || (m.seconds >= MINTURNSECONDS && m.seconds <= MAXTURNSECONDS));
     case AWAITED: m.remotes = static_cast<unsigned>(r.get(1)); return true;
     case START:
-    case FULL: return true;
+    case FULL:
+    case WATCHFULL: return true;
     case PROPOSED:
     case MOVED:
     {

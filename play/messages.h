@@ -23,16 +23,19 @@ enum MessageKind {
     DIFFERS,                     // host: this joiner's state differs after a hand-over;
                                  // joiner: it found its own differ
     FULL,                        // host: every wizard has its player; no room for the joiner
+    WATCH,                       // watcher: its hello, the protocol version it speaks
+    WATCHING,                    // host: the game, to a watcher, which plays no wizard
+    WATCHFULL,                   // host: every watcher's place is taken
     MESSAGEKINDS
 };
 
 struct Message {
     int kind;
-    unsigned version;            // HELLO, REFUSED
-    int players;                 // SETTINGS
-    int seconds;                 // SETTINGS: a person's time for a turn, 0 for no bound
-    unsigned computers, remotes; // SETTINGS, AWAITED: sets of wizards, bit w for wizard w
-    unsigned seed;               // SETTINGS
+    unsigned version;            // HELLO, REFUSED, WATCH
+    int players;                 // SETTINGS, WATCHING
+    int seconds;                 // SETTINGS, WATCHING: a person's time for a turn, 0 for no bound
+    unsigned computers, remotes; // SETTINGS, WATCHING, AWAITED: sets of wizards, bit w for wizard w
+    unsigned seed;               // SETTINGS, WATCHING
     int wizard;                  // SETTINGS, LEFT
     unsigned number;             // HASHED, DIFFERS: a hand-over; PROPOSED, MOVED: the move's number
     Move move;                   // PROPOSED, MOVED

@@ -15,6 +15,11 @@
 // too. Either way its wizard passes to the computer, as for one lost, and
 // the next machine to join takes it back and catches up. A host that is
 // lost, or that breaks the protocol, ends the joiner's game.
+//
+// A watcher joins as a joiner does but plays no wizard: it gets every move
+// and reports its hashes, and its keys make no move. Nobody waits on one: a
+// watcher whose backlog grows past a bound is dropped, as is one silent too
+// long, as any machine is, and no player sees it go.
 
 #include "play/play.h"
 
@@ -54,6 +59,8 @@ struct Machine {
     bool connected;              // heard from ENet
     bool greeted;                // its hello taken
     int wizard;                  // the wizard it plays, or NOWIZ
+    bool watcher;                // let in to watch: it plays no wizard
+    std::size_t fewest;          // a watcher: the fewest messages it has left unacknowledged
     Clock::time_point since;     // its connection, then the start of its second of messages
     int heard;                   // messages in that second
     Proposal proposals[QUEUED];  // its moves not yet played, numbered one after another
@@ -256,10 +263,98 @@ void outofstep(int n, unsigned handover)
     refuse(n, why);
 }
 
+// The game as it was set, whoever plays each wizard now: SETTINGS, whose
+// wizard the caller names, or WATCHING.
+Message gameset(int kind)
+{
+    Message s{};
+    s.kind = kind;
+    s.players = players;
+    for (int i = 0; i < players; i++)
+        if (((remoteset >> i) & 1) == 0)
+            s.computers |= static_cast<unsigned>(computer[i]) << i;
+    s.remotes = remoteset;
+    s.seed = hostsettings.seed;
+    s.seconds = turnseconds;
+    return s;
+}
+
+// Every move numbered so far, however long the game, in their order, then
+// the start once the game is on: whether it is.
+bool catchup(int n)
+{
+    Message moved{};
+    moved.kind = MOVED;
+    for (unsigned k = 0; k < movesplayed; k++) {
+        moved.number = k + 1;
+        moved.move = movemade(static_cast<long>(k));
+        send(n, moved);
+    }
+    if (started == 0)
+        return false;
+    Message go{};
+    go.kind = START;
+    send(n, go);
+    return true;
+}
+
+// ---- Watchers: let in beside the players, never waited on ---------------------
+
+static_assert(NETMACHINES >= MAXWIZ - 1 + WATCHERS + 1, "a place for each joiner, each watcher and one more");
+
+int watchers()
+{
+    int count = 0;
+    for (const Machine& mc : machines)
+        count += mc.greeted && mc.watcher;
+    return count;
+}
+
+// A watcher gets the game as it was set and every move so far, as a joiner
+// does, and then each move with the others; the ninth is told there is no
+// room.
+void greetwatcher(int n)
+{
+    Machine& mc = machines[n];
+    if (watchers() == WATCHERS) {
+        Message full{};
+        full.kind = WATCHFULL;
+        send(n, full);
+        std::fprintf(stderr, "wizboard: machine %d refused: the game has %d watchers already\n", n + 1, WATCHERS);
+        lose(n);
+        return;
+    }
+    mc.greeted = true;
+    mc.watcher = true;
+    netwelcome(n);
+    send(n, gameset(WATCHING));
+    // Before the start it waits with the others for the players.
+    if (!catchup(n))
+        announceawaited();
+    mc.fewest = netbacklog(n);
+}
+
+// A watcher whose backlog keeps growing is dropped; the players never wait.
+void dropstalled()
+{
+    for (int n = 0; n < NETMACHINES; n++) {
+        Machine& mc = machines[n];
+        if (!mc.greeted || !mc.watcher)
+            continue;
+        const std::size_t backlog = netbacklog(n);
+        mc.fewest = std::min(mc.fewest, backlog);
+        if (backlog > mc.fewest + WATCHBACKLOG) {
+            char why[80];
+            std::snprintf(why, sizeof why, "a watcher more than %d messages behind", WATCHBACKLOG);
+            refuse(n, why);
+        }
+    }
+}
+
 void greet(int n, const Message& m)
 {
     Machine& mc = machines[n];
-    if (m.kind != HELLO) {
+    if (m.kind != HELLO && m.kind != WATCH) {
         refuse(n, "it did not begin with a hello");
         return;
     }
@@ -271,6 +366,10 @@ void greet(int n, const Message& m)
         std::fprintf(stderr, "wizboard: machine %d refused: it speaks protocol version %u, this game %u\n",
                      n + 1, m.version, NETVERSION);
         lose(n);
+        return;
+    }
+    if (m.kind == WATCH) {
+        greetwatcher(n);
         return;
     }
     int w = 0;
@@ -296,34 +395,15 @@ void greet(int n, const Message& m)
         std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
         say(line, NOTICEFRAMES);
     }
-    // The game as it was set, whoever plays each wizard now.
-    Message s{};
-    s.kind = SETTINGS;
-    s.players = players;
-    for (int i = 0; i < players; i++)
-        if (((remoteset >> i) & 1) == 0)
-            s.computers |= static_cast<unsigned>(computer[i]) << i;
-    s.remotes = remoteset;
-    s.seed = hostsettings.seed;
+    Message s = gameset(SETTINGS);
     s.wizard = w;
-    s.seconds = turnseconds;
     send(n, s);
-    // Every move numbered so far, however long the game, in their order.
-    Message moved{};
-    moved.kind = MOVED;
-    for (unsigned k = 0; k < movesplayed; k++) {
-        moved.number = k + 1;
-        moved.move = movemade(static_cast<long>(k));
-        send(n, moved);
-    }
-    Message go{};
-    go.kind = START;
-    if (started == 1) {
-        send(n, go);
+    if (catchup(n))
         return;
-    }
     announceawaited();
     if (awaited == 0) {
+        Message go{};
+        go.kind = START;
         sendall(go);
         started = 1;
     }
@@ -356,6 +436,10 @@ void prune(Machine& mc)
 void hear(int n, const Message& m)
 {
     Machine& mc = machines[n];
+    if (mc.watcher && m.kind == PROPOSED) {
+        refuse(n, "a move from a watcher");
+        return;
+    }
     switch (m.kind) {
     case PROPOSED: {
         prune(mc);
@@ -520,7 +604,7 @@ void joinnews(const NetNews& news)
     switch (news.what) {
     case NetEvent::CONNECTED: {
         Message m{};
-        m.kind = HELLO;
+        m.kind = watching ? WATCH : HELLO;
         m.version = NETVERSION;
         send(0, m);
         return;
@@ -530,6 +614,10 @@ void joinnews(const NetNews& news)
         // host that goes is no loss.
         if (leave == 1)
             return;
+        // A watcher that stopped or fell behind may have been dropped.
+        if (settled && watching)
+            failheld("the host was lost or dropped this watcher",
+                     "The host has ended the game, was lost or dropped this watcher. A key closes the window.");
         if (settled)
             failheld("the host was lost", "The host has ended the game or was lost. A key closes the window.");
         failheld(UNREACHED, "The host cannot be reached: check the address, the port and that the host is "
@@ -542,7 +630,8 @@ void joinnews(const NetNews& news)
     if (!decode(news.data, news.size, m))
         fail("the host sent something that is not the protocol");
     // Until the settings only a refusal may come instead.
-    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL)
+    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL && m.kind != WATCHING &&
+        m.kind != WATCHFULL)
         broken("a message before the game's settings");
     switch (m.kind) {
     case REFUSED: {
@@ -552,6 +641,9 @@ void joinnews(const NetNews& news)
         fail(line);
     }
     case SETTINGS:
+    case WATCHING:
+        if ((m.kind == WATCHING) != (watching == 1))
+            broken(watching ? "a wizard for a watcher" : "no wizard for a player");
         if (settled)
             fail("the host sent its settings twice");
         hostsettings = m;
@@ -559,6 +651,12 @@ void joinnews(const NetNews& news)
         settled = 1;
         return;
     case FULL: fail("the game has a player for every wizard already");
+    case WATCHFULL: {
+        char line[80], shown[120];
+        std::snprintf(line, sizeof line, "the game has %d watchers already", WATCHERS);
+        std::snprintf(shown, sizeof shown, "The game has %d watchers already. A key closes the window.", WATCHERS);
+        failheld(line, shown);
+    }
     case AWAITED: awaited = m.remotes; return;
     case START: started = 1; return;
     case MOVED:
@@ -652,6 +750,8 @@ void sayown()
         }
     if (named != 0 && started == 1)
         say(line, NOTICEFRAMES);
+    if (watching && started == 1)
+        say(WATCHLINE, NOTICEFRAMES);
 }
 
 // Escape ends a wait; every other key is dropped.
@@ -775,6 +875,7 @@ void resetnetwork()
     keysheld = 0;
     resetpredict();
     std::fill(std::begin(owners), std::end(owners), Owned{0, -1});
+    watching = 0;
     turnseconds = 0;
     timedfor = -1;
 }
@@ -798,8 +899,9 @@ void joingame()
     netrole = JOINING;
     std::fill(outside, outside + MAXWIZ, 1);
     outsidemove = fromhost;
-    onkeymove = propose;
-    heldkey = holdkey;
+    // A watcher's keys make no move: they look, and nothing more.
+    onkeymove = watching ? nullptr : propose;
+    heldkey = watching ? nullptr : holdkey;
 }
 
 void netservice()
@@ -820,6 +922,7 @@ void netservice()
     for (int n = 0; n < NETMACHINES; n++)
         if (machines[n].connected && !machines[n].greeted && Clock::now() - machines[n].since > HELLOWAIT)
             refuse(n, "it sent no hello");
+    dropstalled();
 }
 
 void awaitsettings()

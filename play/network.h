@@ -11,6 +11,13 @@ inline int started;              // 1 once every machine plays
 inline int settled;              // joiner: 1 once the host's settings came
 inline Message hostsettings;     // the settings the host sends: on a joiner, as they came
 inline unsigned movesplayed;     // moves numbered by the host, or played from it
+inline int watching;             // 1 with --watch: this joiner plays no wizard and proposes no move
+constexpr const char* WATCHLINE = "You watch"; // a watcher's line where a player's names its wizard
+constexpr int WATCHERS = 8;      // the watchers a host lets in at once
+// A watcher whose messages not yet acknowledged pass the fewest it has had
+// since it joined by more than this is dropped: it has stopped, or its link
+// cannot carry the game, and the host keeps no more for it.
+constexpr int WATCHBACKLOG = 256;
 constexpr int MINTURNSECONDS = 10, MAXTURNSECONDS = 3600; // the bounds of --turn-seconds
 constexpr int COUNTDOWN = 10;    // the last seconds of a turn, counted down in the footer
 

@@ -37,6 +37,8 @@ void callturn()
     callplayer(playedhere(turn));
     if (playedhere(turn))
         std::snprintf(ownline, sizeof ownline, "You play %s", wizname(turn));
+    else if (watching == 1)
+        std::snprintf(ownline, sizeof ownline, "%s", WATCHLINE);
 }
 
 void resetplay()

@@ -23,9 +23,9 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // short option is never taken for one of these.
 enum Option {
     PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HINTS, KEYS, RECORD, REPLAY, RESUME,
-    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, HELP = 'h', VERSION = 'V'
+    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, WATCHGAME, HELP = 'h', VERSION = 'V'
 };
-constexpr int LONGONLY = TURNSECONDS - PLAYERS + 1; // the options without a short form
+constexpr int LONGONLY = WATCHGAME - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -48,6 +48,7 @@ const option LONGOPTIONS[] = {
     {"join", required_argument, nullptr, JOIN},
     {"no-router", no_argument, nullptr, NOROUTER},
     {"turn-seconds", required_argument, nullptr, TURNSECONDS},
+    {"watch", no_argument, nullptr, WATCHGAME},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -113,6 +114,7 @@ constexpr const char* USAGE =
     "  --turn-seconds N with --host: a player's turn not ended within N seconds,\n"
     "                   10 to 3600, passes as Tab would, on every machine\n"
     "  --join HOST:PORT join the game hosted there, which gives every setting\n"
+    "  --watch          with --join: watch the game, playing no wizard\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
 
@@ -343,6 +345,9 @@ Asked holdnetwork(const bool* given, const char* remotelist)
         return refuse("--no-router is for a host: give --host PORT too");
     if (was(TURNSECONDS) && !was(HOST))
         return refuse("--turn-seconds is for a host: give --host PORT too");
+    if (was(WATCHGAME) && !was(JOIN))
+        return refuse("--watch is for a joiner: give --join HOST:PORT too");
+    watching = was(WATCHGAME) ? 1 : 0;
     if ((was(JOIN) || was(HOST)) && alone)
         return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
                       keepname(keeping), was(JOIN) ? "join" : "host");
@@ -442,7 +447,7 @@ Asked parseoptions(int argc, char** argv)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
-        if (c >= PLAYERS && c <= TURNSECONDS)
+        if (c >= PLAYERS && c < PLAYERS + LONGONLY)
             given[c - PLAYERS] = true;
         switch (c) {
         case PLAYERS:
@@ -469,6 +474,7 @@ Asked parseoptions(int argc, char** argv)
             break;
         case REMOTE: remotelist = optarg; break;
         case NOROUTER: norouter = 1; break;
+        case WATCHGAME: break; // read with the other network options
         case TURNSECONDS:
             asked = numberoption(c, optarg, MINTURNSECONDS, MAXTURNSECONDS, value);
             turnlimit = static_cast<int>(value);

@@ -85,6 +85,8 @@ int main()
     std::printf(",\n \"notice_step\": %d, \"router_ask_ms\": %d, \"router_end_ms\": %d", NOTICEH, ROUTERASKMS,
                 ROUTERENDMS);
     std::printf(",\n \"played_ring\": %ld", PLAYEDRING);
+    std::printf(",\n \"watchers\": %d, \"watch_line\": \"%s\", \"watching_kind\": %d, \"watch_backlog\": %d",
+                WATCHERS, WATCHLINE, static_cast<int>(WATCHING), WATCHBACKLOG);
     std::printf(",\n \"net_version\": %u, \"net_timeout_ms\": %d, \"net_per_address\": %d}\n", NETVERSION, NETTIMEOUTMS,
                 NETPERADDRESS);
     return 0;

@@ -61,6 +61,16 @@ std::vector<Message> everykind()
         make(LEFT, [](Message& m) { m.wizard = 7; }),
         make(DIFFERS, [](Message& m) { m.number = 12; }),
         make(FULL),
+        make(WATCH, [](Message& m) { m.version = NETVERSION; }),
+        make(WATCHING, [](Message& m) {
+            m.players = 2;
+            m.computers = 0x1;
+            m.remotes = 0x2;
+            m.seed = 7;
+            m.wizard = NOWIZ;
+            m.seconds = MINTURNSECONDS;
+        }),
+        make(WATCHFULL),
     };
 }
 
@@ -138,6 +148,15 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
     cases.push_back({"a way past the last", {MOVED, 1, 0, 0, 0, STEP, WAYS}});
     cases.push_back({"a way for a pass", {MOVED, 1, 0, 0, 0, PASS, 1}});
     cases.push_back({"a wizard past the table", {LEFT, MAXWIZ}});
+    cases.push_back({"a watcher's hello without its mark", {WATCH, 'w', 'i', 'z', 'c', 4, 0}});
+    // A watcher's settings are a player's without the wizard: each game's
+    // bound holds there too.
+    Message watched = everykind()[12];
+    watched.computers = watched.remotes;
+    cases.push_back({"a watcher's wizard both the computer's and remote", bytes(watched)});
+    watched = everykind()[12];
+    watched.players = 9;
+    cases.push_back({"a watcher's game of nine wizards", bytes(watched)});
 
     for (const Case& c : cases) {
         Message m;
@@ -204,6 +223,29 @@ TEST_F(Machines, EachPlaysOnlyItsOwnWizardsFromItsKeys)
     EXPECT_EQ(guesses(), 1) << "another wizard's turn is not its to pass";
 }
 
+TEST_F(Machines, AWatcherLooksAndProposesNothing)
+{
+    begin({"--players", "2"});
+    watching = 1;
+    joingame();
+    hostsettings.wizard = NOWIZ;
+    started = 1;
+    EXPECT_EQ(onkeymove, nullptr) << "no move of its keys goes to the host";
+    EXPECT_EQ(heldkey, nullptr) << "nor waits to";
+    const long now = playedcount;
+    for (const int key : {keycode::S, keycode::TAB})
+        press(key);
+    EXPECT_EQ(playedcount, now) << "a move key plays nothing";
+    EXPECT_EQ(turn, 0);
+    for (int w = 0; w < players; w++)
+        EXPECT_FALSE(playedhere(w)) << w;
+    const int before = angle;
+    press(keycode::A);
+    EXPECT_NE(angle, before) << "its view keys are its own";
+    callturn();
+    EXPECT_STREQ(ownline, WATCHLINE) << "it says it watches where a player's names its wizard";
+}
+
 TEST(NetworkOptions, HostingAndJoining)
 {
     ASSERT_EQ(parse({"--host", "7300", "--remote", "2,3", "--players", "4"}), Asked::PLAY) << optionfault;
@@ -233,8 +275,12 @@ TEST(NetworkOptions, HostingAndJoining)
     EXPECT_EQ(checkremotes(), Asked::REFUSED);
     EXPECT_NE(std::string(optionfault).find("there is no wizard 7 in a game of 4 wizards"), std::string::npos)
         << optionfault;
+    EXPECT_EQ(watching, 0) << "a joiner plays unless it asks to watch";
+    ASSERT_EQ(parse({"--join", "board.example:7300", "--watch", "--record", "seen.wzr"}), Asked::PLAY)
+        << optionfault;
+    EXPECT_EQ(watching, 1);
     ASSERT_EQ(parse({}), Asked::PLAY);
-    EXPECT_EQ(hostport + joinport, 0) << "no option, no network";
+    EXPECT_EQ(hostport + joinport + watching, 0) << "no option, no network";
 }
 
 TEST(NetworkOptions, RefusedInOneLine)
@@ -258,6 +304,9 @@ TEST(NetworkOptions, RefusedInOneLine)
         {{"--host", "7300", "--remote", "2", "--no-router=yes"}, "--no-router takes no value"},
         {{"--turn-seconds", "60"}, "--turn-seconds is for a host: give --host PORT too"},
         {{"--join", "h:7300", "--turn-seconds", "60"}, "--turn-seconds is for a host"},
+        {{"--watch"}, "--watch is for a joiner: give --join HOST:PORT too"},
+        {{"--host", "7300", "--remote", "2", "--watch"}, "--watch is for a joiner"},
+        {{"--join", "h:7300", "--watch=yes"}, "--watch takes no value"},
         {{"--host", "7300", "--remote", "2", "--turn-seconds", "9"}, "--turn-seconds"},
         {{"--host", "7300", "--remote", "2", "--turn-seconds", "3601"}, "--turn-seconds"},
         {{"--host", "7300", "--remote", "all"}, "the host plays at least one wizard"},

@@ -226,6 +226,14 @@ if(WIZ_PYTHON3 AND WIZ_XVFB AND WIZ_XDOTOOL AND WIZ_XWD)
     LateJoiners.test_a_late_joiner_through_a_lossy_link_hears_only_that_the_game_is_full)
   wiz_net_test(a_long_resumed_game_joined
     LateJoiners.test_a_resumed_game_longer_than_the_log_is_joined_and_caught_up)
+  wiz_net_test(a_watcher_come_mid_game
+    Watching.test_a_watcher_come_mid_game_shows_the_hosts_picture_at_every_hand_over)
+  wiz_net_test(a_stopped_watcher Watching.test_a_watcher_stopped_for_30_s_slows_no_player)
+  wiz_net_test(the_ninth_watcher Watching.test_the_ninth_watcher_is_refused_and_a_freed_place_is_taken)
+  wiz_net_test(a_watcher_left_behind
+    Watching.test_a_watcher_whose_link_carries_nothing_back_is_dropped_by_its_backlog)
+  wiz_net_test(a_watcher_that_moves
+    Watching.test_a_watcher_that_sends_moves_or_differs_is_dropped_and_changes_nothing)
   # Five whole games through a harsh link: slow, so the tests' own account only.
   add_test(NAME window.net.a_harsh_link
     COMMAND ${WIZ_PYTHON3} -B ${WIZ_HARNESS}/net_test.py ${CMAKE_BINARY_DIR} HarshNetwork)

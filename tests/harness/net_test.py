@@ -234,18 +234,6 @@ def same_records(paths):
     return all(t == texts[0] and t for t in texts)
 
 
-def checked(test, records):
-    """The records' texts, once each has passed --check."""
-    kept = []
-    for record in records:
-        with open(record) as f:
-            kept.append(f.read())
-        check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
-                               cwd=build_dir(), capture_output=True, text=True, timeout=60)
-        test.assertEqual(check.returncode, 0, check)
-    return kept
-
-
 def walk_shown(shot):
     return shows(shot, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"])
 
@@ -465,7 +453,7 @@ class TwoMachines(unittest.TestCase):
                 for g in (joiner, host):
                     g.keys("Escape")
                     self.assertEqual(g.finish().status, 0)
-            kept = checked(self, records)
+            kept = [checked(self, record) for record in records]
             self.assertEqual(kept[1], kept[0])
             lines = kept[0].split("\n")
             at = next(i for i, l in enumerate(lines) if l.startswith("turn 1 ")) + 1
@@ -513,7 +501,7 @@ class TwoMachines(unittest.TestCase):
                     g.keys("Escape")
                     self.assertEqual(g.finish().status, 0)
                 self.assertNotIn("dropped", host.finish().err)
-            kept = checked(self, records)
+            kept = [checked(self, record) for record in records]
             self.assertEqual(kept[1], kept[0])
             moves = [l for l in kept[0].split("\n") if l in ("begin", "pass", "end") or l.startswith("step")]
             self.assertEqual(moves, ["pass", "pass"], kept[0])
@@ -899,9 +887,12 @@ class LateJoiners(unittest.TestCase):
     def test_a_resumed_game_longer_than_the_log_is_joined_and_caught_up(self):
         # A thousand turns of eight wizards: more entries than the log's ring
         # holds. The joiner gets every move, shows the host's board and keeps
-        # the host's record.
+        # the host's record; so does a watcher, whose catch-up, far more
+        # messages than the bound on a watcher's backlog, does not count
+        # against it.
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         kept, again = os.path.join(folder, "long.wzr"), os.path.join(folder, "joiner.wzr")
+        seen = os.path.join(folder, "watcher.wzr")
         try:
             made = subprocess.run([os.path.join(build_dir(), "tests", "wizplayrecord"), "1000", "--record", kept,
                                    "--players", "8", "--seed", "7"], cwd=build_dir(), capture_output=True,
@@ -912,24 +903,319 @@ class LateJoiners(unittest.TestCase):
             self.assertGreater(record.count("\n"), facts()["played_ring"])
             port = free_udp_port()
             at = "127.0.0.1:%d" % port
-            with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+            with VirtualDisplay() as xh, VirtualDisplay() as xj, VirtualDisplay() as xw, \
                     wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh) as host:
                 host.window()
                 await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
                               "the resumed host's waiting board")
-                with wizboard("--join", at, "--record", again, display=xj) as joiner:
+                with wizboard("--join", at, "--record", again, display=xj) as joiner, \
+                        wizboard("--join", at, "--watch", "--record", seen, display=xw) as watcher:
                     joiner.window()
+                    watcher.window()
                     await_picture(host, lambda s: not notice_shown(s, "Waiting for Kib's player"), "the game on")
                     board = window_pixels(host.settled())
-                    await_picture(joiner, lambda s: window_pixels(s) == board, "the host's board on the joiner",
-                                  timeout=30)
-                    for g in (joiner, host):
+                    for g in (joiner, watcher):
+                        await_picture(g, lambda s: window_pixels(s) == board, "the host's board", timeout=30)
+                    self.assertNotIn("dropped", host._read(host._err))
+                    for g in (watcher, joiner, host):
                         g.keys("Escape")
                         self.assertEqual(g.finish().status, 0)
-            with open(again) as f:
-                self.assertEqual(f.read(), record)
+            for path in (again, seen):
+                with open(path) as f:
+                    self.assertEqual(f.read(), record, path)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+WATCH_FULL_NOTICE = "The game has %d watchers already. A key closes the window."
+WATCHER_DROPPED_NOTICE = "The host has ended the game, was lost or dropped this watcher. A key closes the window."
+
+
+def watch_line_shown(shot):
+    """Whether the line under the name panel says this machine watches."""
+    return shows(shot, [(facts()["watch_line"], *OWN_AT)], COLOUR["YELLOW"], ground=COLOUR["BLACK"])
+
+
+def checked(test, record):
+    """The record's text, once --check has found every state in it."""
+    check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
+                           cwd=build_dir(), capture_output=True, text=True, timeout=60)
+    test.assertEqual(check.returncode, 0, check)
+    with open(record) as f:
+        return f.read()
+
+
+def until_said(peer, text, timeout=20):
+    """wiznetpeer's lines until one holds text; all of them."""
+    said = ""
+    end = time.monotonic() + timeout
+    while text not in said:
+        line = peer.stdout.readline()
+        if not line or time.monotonic() > end:
+            raise AssertionError("the peer never said %r: %s" % (text, said))
+        said += line
+    return said
+
+
+class Watching(unittest.TestCase):
+
+    def test_a_watcher_come_mid_game_shows_the_hosts_picture_at_every_hand_over(self):
+        # Orrin is the host's computer's, Kib the joiner's, who passes. The
+        # watcher comes after Kib's second pass and catches up unseen; at each
+        # of Kib's turns after that, where the game stands still until Kib's
+        # key, it shows the host's picture, and then the victory screen. Its move keys
+        # move nothing, its view keys turn its own board alone. Every record
+        # is the host's and passes --check.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name + ".wzr") for name in ("host", "joiner", "watcher")]
+        try:
+            port = free_udp_port()
+            at = "127.0.0.1:%d" % port
+            with VirtualDisplay() as xh, VirtualDisplay() as xj, VirtualDisplay() as xw, \
+                    wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                             "--host", at, "--record", records[0], display=xh) as host, \
+                    wizboard("--join", at, "--record", records[1], display=xj) as joiner:
+                host.window()
+                joiner.window()
+                for _ in range(2):
+                    await_picture(joiner, lambda s: turn_shown(s) == 1, "Kib's turn")
+                    press(joiner, "Tab")
+                with wizboard("--join", at, "--watch", "--record", records[2], display=xw) as watcher:
+                    watcher.window()
+                    await_picture(watcher, lambda s: notice_shown(s, facts()["watch_line"]),
+                                  "the watcher's line at the start", timeout=30)
+                    compared = 0
+                    while True:
+                        shot = await_picture(host, lambda s: turn_shown(s) == 1 or victory_shown(s),
+                                             "Kib's turn or the victory", timeout=120)
+                        if victory_shown(shot):
+                            await_picture(watcher, victory_shown, "the victory screen on the watcher", timeout=30)
+                            break
+                        board = window_pixels(host.settled())
+                        seen = await_picture(watcher, lambda s: window_pixels(s) == board,
+                                             "the host's picture on the watcher", timeout=20)
+                        compared += 1
+                        self.assertTrue(watch_line_shown(seen), "the watcher says it watches")
+                        if compared == 1:
+                            # S and Tab are no move of the watcher's: neither
+                            # board changes.
+                            watcher.keys("s", "Tab", pause=0.3)
+                            self.assertEqual(window_pixels(watcher.settled()), board)
+                            self.assertEqual(window_pixels(host.settled()), board)
+                            self.assertEqual(turn_shown(joiner.settled()), 1)
+                            press(watcher, "a")
+                            self.assertEqual(window_pixels(host.settled()), board, "the host's view is its own")
+                            press(watcher, "d")
+                            self.assertEqual(window_pixels(watcher.settled()), board, "turned back")
+                        press(joiner, "Tab")
+                        await_picture(joiner, lambda s: turn_shown(s) != 1 or victory_shown(s), "the turn passed")
+                        # The joiner shows its pass before the host has it:
+                        # the host's Kib's turn is over only once it has.
+                        await_picture(host, lambda s: turn_shown(s) != 1 or victory_shown(s),
+                                      "the pass on the host")
+                    self.assertGreater(compared, 1)
+                    for g in (watcher, joiner, host):
+                        g.keys("Escape")
+                        self.assertEqual(g.finish().status, 0)
+            kept = [checked(self, record) for record in records]
+            self.assertIn("won", kept[0])
+            self.assertEqual(kept[1], kept[0])
+            self.assertEqual(kept[2], kept[0])
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_watcher_stopped_for_30_s_slows_no_player(self):
+        # The same game twice, Kib's player passing each turn after a few
+        # seconds: unwatched, and with a watcher stopped by SIGSTOP from the
+        # start for 30 s. Both end at the victory with the same records; each
+        # pass's time, from the joiner's Tab to its own window showing it
+        # passed (a round trip through the host), is reported, not asserted.
+        # The game outlasts the watcher's 10 s of silence: dropped then, it
+        # says so once it runs again, and its record of the game as far as it
+        # saw it passes --check.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        try:
+            plain, plain_times = self.timed_game(folder, "plain", False)
+            watched, watched_times = self.timed_game(folder, "watched", True)
+            self.assertEqual(watched, plain)
+            for name, times in (("unwatched", plain_times), ("a watcher stopped", watched_times)):
+                times = sorted(times)
+                sys.stderr.write("figures: a joiner's pass to its own window, %s: %d passes, median %.0f ms, "
+                                 "longest %.0f ms\n" % (name, len(times), 1000 * times[len(times) // 2],
+                                                        1000 * times[-1]))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def timed_game(self, folder, name, watched):
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        records = [os.path.join(folder, "%s-%s.wzr" % (name, who)) for who in ("host", "joiner", "watcher")]
+        times = []
+        with contextlib.ExitStack() as stack:
+            xh, xj, xw = (stack.enter_context(VirtualDisplay()) for _ in range(3))
+            host = stack.enter_context(wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                                                "--host", at, "--record", records[0], display=xh))
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"), "the waiting board")
+            if watched:
+                watcher = stack.enter_context(wizboard("--join", at, "--watch", "--record", records[2],
+                                                       display=xw))
+                watcher.window()
+                await_picture(watcher, lambda s: notice_shown(s, "Waiting for Kib's player"),
+                              "the watcher's waiting board")
+            joiner = stack.enter_context(wizboard("--join", at, "--record", records[1], display=xj))
+            joiner.window()
+            if watched:
+                await_picture(watcher, lambda s: notice_shown(s, facts()["watch_line"]), "the watcher's start")
+                os.killpg(watcher.proc.pid, signal.SIGSTOP)
+                stopped = time.monotonic()
+            end = time.monotonic() + 240
+            while not victory_shown(host.shot()):
+                self.assertLess(time.monotonic(), end, "the game did not end")
+                if own_turn(joiner, 1):
+                    time.sleep(3)
+                    began = time.monotonic()
+                    joiner.keys("Tab", pause=0)
+                    await_picture(joiner, lambda s: turn_shown(s) != 1 or victory_shown(s), "the pass")
+                    times.append(time.monotonic() - began)
+                time.sleep(0.05)
+            await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
+            for g in (joiner, host):
+                g.keys("Escape")
+                result = g.finish()
+                self.assertEqual(result.status, 0, result)
+            if watched:
+                self.assertGreater(time.monotonic() - stopped, facts()["net_timeout_ms"] / 1000 + 2,
+                                   "the game outlasts the watcher's time-out")
+                time.sleep(max(0.0, stopped + 30 - time.monotonic()))
+                os.killpg(watcher.proc.pid, signal.SIGCONT)
+                ended_by_its_host(self, watcher, "the host was lost or dropped this watcher",
+                                  WATCHER_DROPPED_NOTICE)
+        kept = [checked(self, record) for record in records[:2]]
+        self.assertIn("won", kept[0])
+        self.assertEqual(kept[1], kept[0])
+        if watched:
+            self.assertTrue(kept[0].startswith(checked(self, records[2])), "the watcher's record is the game's start")
+        return kept[0], times
+
+    def test_the_ninth_watcher_is_refused_and_a_freed_place_is_taken(self):
+        # Eight watchers, each of an address of its own through the proxy, as
+        # one address holds only a few machines; the ninth, a window, is told
+        # there is no room. One of the eight goes, and a new one is let in.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        full = facts()["watchers"]
+        watching = "message %d " % facts()["watching_kind"]
+        peer = [os.path.join(build_dir(), "wiznetpeer"), "join"]
+        with VirtualDisplay() as xh, VirtualDisplay() as xw, \
+                wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                         "--host", at, display=xh) as host, \
+                Proxy(port, delay=0, drop=0, duplicate=0, jitter=0, spread=True) as proxy:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"), "the waiting board")
+            via = "127.0.0.1:%d" % proxy.port
+            peers = [subprocess.Popen(peer + [via, "watch", str(version()), "wait", "3000" if k == 0 else "60000"],
+                                      stdout=subprocess.PIPE, text=True) for k in range(full)]
+            try:
+                for p in peers:
+                    until_said(p, watching)
+                with wizboard("--join", at, "--watch", display=xw) as ninth:
+                    ninth.window()
+                    line = "the game has %d watchers already" % full
+                    ended_by_its_host(self, ninth, line, WATCH_FULL_NOTICE % full)
+                self.assertIn("refused: " + line, host._read(host._err))
+                # The first ends after its 3 s, saying goodbye: its place is free.
+                self.assertEqual(peers[0].wait(timeout=30), 0)
+                status, said = netpeer("join", at, "watch", version(), "wait", 1500)
+                self.assertEqual(status, 0, said)
+                self.assertIn(watching, said, "a watcher let in where one went")
+                self.assertTrue(host.running())
+                self.assertTrue(notice_shown(host.shot(), "Waiting for Kib's player"), "no player noticed")
+            finally:
+                for p in peers:
+                    p.kill()
+                    p.wait()
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
+    def test_a_watcher_whose_link_carries_nothing_back_is_dropped_by_its_backlog(self):
+        # Eight computers at their fastest pace, seven of them random walkers,
+        # whose games are long, the last wizard's player gone at the start. The watcher's link, once it is in, drops every
+        # datagram towards it while it still talks to the host: unheard, the
+        # host's messages to it pile up, and the host drops it at its bound
+        # and plays on.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        with VirtualDisplay() as xh, \
+                wizboard("--players", "8", "--computer", ",".join("%d:random" % w for w in range(1, 8)),
+                         "--remote", "8", "--pace", "1",
+                         "--seed", "5", "--host", at, display=xh) as host, \
+                Proxy(port, delay=0, drop=0, duplicate=0, jitter=0) as proxy:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Galvric's player"), "the waiting board")
+            watcher = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", "127.0.0.1:%d" % proxy.port,
+                                        "watch", str(version()), "wait", "60000"], stdout=subprocess.PIPE, text=True)
+            try:
+                until_said(watcher, "message %d " % facts()["watching_kind"])
+                proxy.deaf = True
+                status, said = netpeer("join", at, "hello", version(), "wait", 500)
+                self.assertEqual(status, 0, said)
+                line = "dropped: a watcher more than %d messages behind" % facts()["watch_backlog"]
+                began = time.monotonic()
+                wait_until(lambda: line in host._read(host._err), 60, "the watcher dropped at its bound")
+                sys.stderr.write("figures: the watcher dropped %.1f s after its link went deaf\n"
+                                 % (time.monotonic() - began))
+                self.assertTrue(host.running())
+            finally:
+                watcher.kill()
+                watcher.wait()
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
+    def test_a_watcher_that_sends_moves_or_differs_is_dropped_and_changes_nothing(self):
+        # Orrin is the host's player's, Kib the joiner's. One watcher, once
+        # Orrin has passed, proposes Kib's pass and a walk as the next moves;
+        # another says its hash after the set-up is not the host's. Each is
+        # cut off, the second told the turn; Kib's turn still waits for Kib's
+        # player, whose pass then plays on both machines, and no window says
+        # anyone left.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        peer = [os.path.join(build_dir(), "wiznetpeer"), "join", at, "watch", str(version())]
+        with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                wizboard("--players", "2", "--remote", "2", "--seed", "5", "--host", at, display=xh) as host:
+            host.window()
+            await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"), "the waiting board")
+            mover = subprocess.Popen(peer + ["moves", "1", "30000", "propose", "2", "4", "0", "propose", "2", "1",
+                                             "0", "untillost", "10000"], stdout=subprocess.PIPE, text=True)
+            differ = subprocess.Popen(peer + ["moves", "1", "30000", "hashed", "0", "12345", "untillost", "10000"],
+                                      stdout=subprocess.PIPE, text=True)
+            with wizboard("--join", at, display=xj) as joiner:
+                joiner.window()
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0 and not notice_shown(
+                        s, "Waiting for Kib's player"), "the game's start")
+                press(host, "Tab")
+                said = mover.communicate(timeout=30)[0]
+                self.assertEqual(mover.returncode, 0, said)
+                self.assertNotIn("number=2 ", said, "no move of the watcher's was played")
+                said = differ.communicate(timeout=30)[0]
+                self.assertEqual(differ.returncode, 0, said)
+                self.assertRegex(said, r"message %d .* number=0 " % 10, "the turn it was told")
+                err = host._read(host._err)
+                self.assertIn("dropped: a move from a watcher\n", err)
+                self.assertIn("dropped: its game differs from the host's at turn 0\n", err)
+                self.assertEqual(err.count("dropped"), 2, err)
+                for g in (host, joiner):
+                    shot = g.settled()
+                    self.assertEqual(turn_shown(shot), 1, "Kib's turn waits for Kib's player")
+                    self.assertFalse(notice_shown(shot, "Kib's player left: the computer plays Kib"))
+                press(joiner, "Tab")
+                for g in (host, joiner):
+                    await_picture(g, lambda s: turn_shown(s) == 0, "Kib's pass on every machine")
+                for g in (joiner, host):
+                    g.keys("Escape")
+                    self.assertEqual(g.finish().status, 0)
 
 
 class Hostile(unittest.TestCase):

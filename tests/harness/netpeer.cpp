@@ -13,6 +13,7 @@
 //
 // Steps, run in order once connected (a host: once a machine has joined):
 //   hello V          a hello of protocol version V
+//   watch V          a watcher's hello of protocol version V
 //   raw HEX          these bytes as one message
 //   junk N           N bytes of junk as one message
 //   propose N KIND WAY   a move as move number N (KIND 1 begin .. 4 pass)
@@ -179,8 +180,8 @@ int main(int argc, char** argv)
         const std::string step = argv[i];
         const auto arg = [&](int k) { return i + k < argc ? std::strtoll(argv[i + k], nullptr, 0) : 0LL; };
         Message m{};
-        if (step == "hello") {
-            m.kind = HELLO;
+        if (step == "hello" || step == "watch") {
+            m.kind = step == "hello" ? HELLO : WATCH;
             m.version = static_cast<unsigned>(arg(1));
             sendmessage(m);
             i += 1;

@@ -8,8 +8,11 @@ Every datagram, either way, is dropped with probability `drop`, else sent
 after `delay` plus up to `jitter` seconds, chosen afresh for each, so that
 later ones may overtake earlier ones; with probability `duplicate` it is sent
 a second time, later still. Each client address gets a socket of its own
-towards the target, as a router's port mapping would. The random choices
-come from `seed`, so a run can be repeated.
+towards the target, as a router's port mapping would; with `spread`, each
+of those sockets has a loopback address of its own (127.0.0.2, 127.0.0.3,
+...), so that the target sees each client as a machine of its own. The
+random choices come from `seed`, so a run can be repeated. Setting `deaf`
+drops from then on every datagram towards the clients, and none from them.
 
     with p.held():
         ...  # nothing goes on either way; then all of it, in its order
@@ -36,9 +39,11 @@ def free_udp_port():
 
 
 class Proxy:
-    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1):
+    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1, spread=False):
         self.target = ("127.0.0.1", target_port)
         self.delay, self.drop, self.duplicate, self.jitter = delay, drop, duplicate, jitter
+        self.spread = spread
+        self.deaf = False
         self.random = random.Random(seed)
         self.front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.front.bind(("127.0.0.1", 0))
@@ -97,10 +102,12 @@ class Proxy:
                     back = self.backs.get(address)
                     if back is None:
                         back = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-                        back.bind(("127.0.0.1", 0))
+                        back.bind(("127.0.0.%d" % (2 + len(self.backs)) if self.spread else "127.0.0.1", 0))
                         self.backs[address] = back
                         self.clients[back] = address
                     self._schedule(back, data, self.target)
+                elif self.deaf:
+                    self.counts["dropped"] += 1
                 else:
                     self._schedule(self.front, data, self.clients[sock])
             now = time.monotonic()
