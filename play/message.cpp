@@ -11,10 +11,11 @@ namespace {
 // Bytes of each kind's message, its kind included; 0 for no such kind.
 constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     0,      // none
-    1 + 4 + 2, // HELLO: the mark, the joiner's version
+    1 + 4 + 2 + SECRETBYTES, // HELLO: the mark, the joiner's version, its seat's secret
     1 + 2,  // REFUSED: the host's version
-    1 + 1 + 1 + 1 + 4 + 1 + 2, // SETTINGS: wizards, computer's, remote, seed, the joiner's wizard,
-                               // the seconds of a person's turn
+    1 + 1 + 1 + 1 + 4 + 1 + 2 + 1 + SECRETBYTES, // SETTINGS: wizards, computer's, remote, seed,
+                               // the joiner's wizard, the seconds of a person's turn, the remote
+                               // wizards the computer stands in for, the joiner's seat's secret
     1 + 1,  // AWAITED: the remote wizards still without a player
     1,      // START
     1 + 4 + 2, // PROPOSED: the number of the move it is for, its kind and way
@@ -23,7 +24,18 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     1 + 1,  // LEFT: the wizard the computer now plays
     1 + 4,  // DIFFERS: the hand-over where a state differs
     1,      // FULL
+    1 + 1 + 4, // BACK: the wizard, the hand-over from which its player plays it
+    1 + 1 + 1, // TAKEN: the wizards played, the free ones kept for their players
 };
+
+constexpr bool withinlimit()
+{
+    for (const std::size_t n : LENGTHS)
+        if (n > MESSAGELIMIT)
+            return false;
+    return true;
+}
+static_assert(withinlimit(), "every message fits the protocol's bound");
 
 // The first bytes of a hello, so that a stray packet is told from a joiner.
 constexpr unsigned char MARK[4] = {'w', 'i', 'z', 'b'};
@@ -51,6 +63,23 @@ struct Reader {
 // Whether a set of wizards names only wizards of a game of n.
 bool within(unsigned set, int n) { return (set >> n) == 0; }
 
+void putsecret(Writer& w, const unsigned char* secret)
+{
+    std::memcpy(w.at, secret, SECRETBYTES);
+    w.at += SECRETBYTES;
+}
+
+// The secret read into `secret`; whether any byte of it is set.
+bool getsecret(Reader& r, unsigned char* secret)
+{
+    std::memcpy(secret, r.at, SECRETBYTES);
+    r.at += SECRETBYTES;
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < SECRETBYTES; i++)
+        any |= secret[i];
+    return any != 0;
+}
+
 } // namespace
 
 std::size_t encode(const Message& m, unsigned char* out)
@@ -64,6 +93,7 @@ std::size_t encode(const Message& m, unsigned char* out)
         std::memcpy(w.at, MARK, sizeof MARK);
         w.at += sizeof MARK;
         w.put(m.version, 2);
+        putsecret(w, m.secret);
         break;
     case REFUSED: w.put(m.version, 2); break;
     case SETTINGS:
@@ -73,6 +103,8 @@ std::size_t encode(const Message& m, unsigned char* out)
         w.put(m.seed, 4);
         w.put(static_cast<unsigned>(m.wizard), 1);
         w.put(static_cast<unsigned>(m.seconds), 2);
+        w.put(m.standins, 1);
+        putsecret(w, m.secret);
         break;
     case AWAITED: w.put(m.remotes, 1); break;
     case START:
@@ -89,6 +121,14 @@ std::size_t encode(const Message& m, unsigned char* out)
         break;
     case LEFT: w.put(static_cast<unsigned>(m.wizard), 1); break;
     case DIFFERS: w.put(m.number, 4); break;
+    case BACK:
+        w.put(static_cast<unsigned>(m.wizard), 1);
+        w.put(m.number, 4);
+        break;
+    case TAKEN:
+        w.put(m.remotes, 1);
+        w.put(m.standins, 1);
+        break;
     default: return 0;
     }
     return static_cast<std::size_t>(w.at - out);
@@ -111,6 +151,7 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
             return false;
         r.at += sizeof MARK;
         m.version = static_cast<unsigned>(r.get(2));
+        getsecret(r, m.secret);
         return true;
     case REFUSED: m.version = static_cast<unsigned>(r.get(2)); return true;
     case SETTINGS:
@@ -120,12 +161,15 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         m.seed = static_cast<unsigned>(r.get(4));
         m.wizard = static_cast<int>(r.get(1));
         m.seconds = static_cast<int>(r.get(2));
+        m.standins = static_cast<unsigned>(r.get(1));
         // The joiner's wizard is one of the remote ones, and no wizard is
-        // both the computer's and another machine's.
+        // both the computer's and another machine's; the computer stands in
+        // only for remote ones; every seat given has a secret.
         return m.players >= MINWIZ && m.players <= MAXWIZ && within(m.computers, m.players) &&
                within(m.remotes, m.players) && (m.computers & m.remotes) == 0 && m.wizard < m.players &&
                ((m.remotes >> m.wizard) & 1) == 1 &&
-               (m.seconds == 0 || (m.seconds >= MINTURNSECONDS && m.seconds <= MAXTURNSECONDS));
+               (m.seconds == 0 || (m.seconds >= MINTURNSECONDS && m.seconds <= MAXTURNSECONDS)) &&
+               (m.standins & ~m.remotes) == 0 && getsecret(r, m.secret);
     case AWAITED: m.remotes = static_cast<unsigned>(r.get(1)); return true;
     case START:
     case FULL: return true;
@@ -149,6 +193,15 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         m.wizard = static_cast<int>(r.get(1));
         return m.wizard < MAXWIZ;
     case DIFFERS: m.number = static_cast<unsigned>(r.get(4)); return true;
+    case BACK:
+        m.wizard = static_cast<int>(r.get(1));
+        m.number = static_cast<unsigned>(r.get(4));
+        return m.wizard < MAXWIZ;
+    case TAKEN:
+        // Some wizard is kept, and none is both played and kept.
+        m.remotes = static_cast<unsigned>(r.get(1));
+        m.standins = static_cast<unsigned>(r.get(1));
+        return m.standins != 0 && (m.remotes & m.standins) == 0;
     default: return false;
     }
 }

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 
-constexpr unsigned NETVERSION = 3; // the protocol's version, in the hello
-constexpr std::size_t MESSAGELIMIT = 16; // the longest message of the protocol
+constexpr unsigned NETVERSION = 4; // the protocol's version, in the hello
+constexpr std::size_t MESSAGELIMIT = 32; // the longest message of the protocol
+constexpr std::size_t SECRETBYTES = 16; // a seat's secret: unguessable, and all 0 for none
 
 enum MessageKind {
     HELLO = 1,                   // joiner: the protocol version it speaks
@@ -21,6 +22,8 @@ enum MessageKind {
     DIFFERS,                     // host: this joiner's state differs after a hand-over;
                                  // joiner: it found its own differ
     FULL,                        // host: every wizard has its player; no room for the joiner
+    BACK,                        // host: a wizard's player is back, from this hand-over on
+    TAKEN,                       // host: the free wizards are kept for their players; no room
     MESSAGEKINDS
 };
 
@@ -29,10 +32,14 @@ struct Message {
     unsigned version;            // HELLO, REFUSED
     int players;                 // SETTINGS
     int seconds;                 // SETTINGS: a person's time for a turn, 0 for no bound
-    unsigned computers, remotes; // SETTINGS, AWAITED: sets of wizards, bit w for wizard w
+    unsigned computers, remotes; // SETTINGS, AWAITED, TAKEN (played): sets of wizards, bit w for w
     unsigned seed;               // SETTINGS
-    int wizard;                  // SETTINGS, LEFT
-    unsigned number;             // HASHED, DIFFERS: a hand-over; PROPOSED, MOVED: the move's number
+    int wizard;                  // SETTINGS, LEFT, BACK
+    unsigned standins;           // SETTINGS: remote wizards the computer plays for now;
+                                 // TAKEN: the free ones, kept for their players
+    unsigned char secret[SECRETBYTES]; // HELLO: the seat's secret the joiner kept, if any;
+                                 // SETTINGS: the joiner's seat's, for it to keep
+    unsigned number;             // HASHED, DIFFERS, BACK: a hand-over; PROPOSED, MOVED: the move's number
     Move move;                   // PROPOSED, MOVED
     unsigned long long hash;     // HASHED
 };

@@ -66,6 +66,7 @@ unsigned remoteset;              // the host's remote wizards, as the game was s
 std::uint64_t hashes[HASHES];    // the host's own, by turns finished
 long hashturns[HASHES];          // which count of turns each entry holds
 long logread;                    // entries of the log of what was played already read
+unsigned returning;              // wizards whose players are back, theirs again at the next hand-over
 
 // ---- A person's time for a turn -------------------------------------------------
 
@@ -118,6 +119,13 @@ bool proposing;                  // a move sent to the host and not yet back
 // queues moves, the rest dropped, as the host would drop the moves.
 int heldkeys[QUEUED];
 int keysheld;
+// The host's word that a wizard's player is back, taken at that hand-over.
+struct Back {
+    int wizard;
+    unsigned handover;
+};
+constexpr std::size_t BACKSHELD = 64; // more than a host can send before a joiner catches up a turn
+std::vector<Back> backs;
 
 unsigned char outbytes[MESSAGELIMIT];
 
@@ -216,7 +224,12 @@ void lose(int n)
     if (w == NOWIZ)
         return;
     awaited |= 1u << w;
+    returning &= ~(1u << w);
     if (started == 0) {
+        // Before a new game's first move nothing is lost with the seat: it is
+        // the next joiner's.
+        if (movesmade() == 0)
+            ownedseats &= ~(1u << w);
         announceawaited();
         return;
     }
@@ -249,6 +262,60 @@ void outofstep(int n, unsigned handover)
     refuse(n, why);
 }
 
+// At a hand-over, each wizard whose player is back is played from its machine
+// again, and every machine hears from which hand-over.
+void handback()
+{
+    for (int w = 0; w < players; w++) {
+        if (((returning >> w) & 1) == 0)
+            continue;
+        returning &= ~(1u << w);
+        computer[w] = 0;
+        outside[w] = 1;
+        Message m{};
+        m.kind = BACK;
+        m.wizard = w;
+        m.number = static_cast<unsigned>(handovers);
+        sendall(m);
+        char line[64];
+        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
+        say(line, NOTICEFRAMES);
+    }
+}
+
+// The seat a hello takes: the one its secret names, from the machine that
+// holds it if one does (its player's last connection, not yet timed out);
+// else a free one that a stranger may take, with a secret of its own. NOWIZ,
+// with the machine told why and cut off, when there is none.
+int seatfor(int n, const Message& m)
+{
+    int w = seatof(m.secret, remoteset);
+    if (w != NOWIZ) {
+        for (int k = 0; k < NETMACHINES; k++)
+            if (k != n && machines[k].greeted && machines[k].wizard == w)
+                refuse(k, "its player is back on another connection");
+        ownedseats |= 1u << w;
+        return w;
+    }
+    w = strangerseat(awaited);
+    if (w != NOWIZ && newseat(w)) {
+        if (onseats)
+            onseats();
+        return w;
+    }
+    Message no{};
+    no.kind = awaited == 0 ? FULL : TAKEN;
+    no.remotes = remoteset & ~awaited;
+    no.standins = awaited;
+    send(n, no);
+    std::fprintf(stderr, "wizboard: machine %d refused: %s\n", n + 1,
+                 awaited == 0  ? "every wizard has its player"
+                 : w == NOWIZ ? "the free wizards are kept for their players"
+                              : "the system gave no randomness for a seat's secret");
+    lose(n);
+    return NOWIZ;
+}
+
 void greet(int n, const Message& m)
 {
     Machine& mc = machines[n];
@@ -266,29 +333,17 @@ void greet(int n, const Message& m)
         lose(n);
         return;
     }
-    int w = 0;
-    while (w < players && ((awaited >> w) & 1) == 0)
-        w++;
-    if (w == players) {
-        Message full{};
-        full.kind = FULL;
-        send(n, full);
-        std::fprintf(stderr, "wizboard: machine %d refused: every wizard has its player\n", n + 1);
-        lose(n);
+    const int w = seatfor(n, m);
+    if (w == NOWIZ)
         return;
-    }
     mc.greeted = true;
     mc.wizard = w;
     awaited &= ~(1u << w);
     netwelcome(n);
-    if (started == 1) {
-        // A wizard whose player left: the computer gives it back.
-        computer[w] = 0;
-        outside[w] = 1;
-        char line[64];
-        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
-        say(line, NOTICEFRAMES);
-    }
+    // A wizard whose player left: the computer hands it back at the next
+    // hand-over, never within a walk or a fight.
+    if (started == 1)
+        returning |= 1u << w;
     // The game as it was set, whoever plays each wizard now.
     Message s{};
     s.kind = SETTINGS;
@@ -300,6 +355,10 @@ void greet(int n, const Message& m)
     s.seed = hostsettings.seed;
     s.wizard = w;
     s.seconds = turnseconds;
+    for (int i = 0; i < players; i++)
+        if (((remoteset >> i) & 1) != 0)
+            s.standins |= static_cast<unsigned>(computer[i]) << i;
+    std::memcpy(s.secret, seatsecrets[w], SECRETBYTES);
     send(n, s);
     // Every move numbered so far, however long the game, in their order.
     Message moved{};
@@ -348,7 +407,7 @@ void hear(int n, const Message& m)
         // joiner's only race, and harmless.
         if (started == 1 && m.number < next)
             return;
-        if (started == 0 || m.number > next || mc.wizard != turn)
+        if (started == 0 || m.number > next || mc.wizard != turn || computer[mc.wizard] == 1)
             refuse(n, "a move out of turn");
         else if (mc.queued == QUEUED)
             refuse(n, "a flood of moves");
@@ -492,6 +551,46 @@ void sendplayed()
     fail(line);
 }
 
+// No seat for this machine: the free ones are kept for the players who left
+// them, and the host lets no other machine in.
+[[noreturn]] void refusedseat(const Message& m)
+{
+    char kept[120], played[120], line[400], shown[400];
+    namelist(m.standins, kept, sizeof kept);
+    namelist(m.remotes, played, sizeof played);
+    std::snprintf(line, sizeof line, "no seat is free: kept for their players: %s%s%s", kept,
+                  m.remotes != 0 ? "; played: " : "", played);
+    std::snprintf(shown, sizeof shown, "No seat is free: kept for their players: %s%s%s. A key closes the window.",
+                  kept, m.remotes != 0 ? "; played: " : "", played);
+    failheld(line, shown);
+}
+
+// Who plays a wizard given back, as this machine sees it.
+void sayback(int w)
+{
+    char line[64];
+    if (playedhere(w))
+        std::snprintf(line, sizeof line, "You play %s again", wizname(w));
+    else
+        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
+    say(line, NOTICEFRAMES);
+}
+
+// The joiner takes the host's word that a player is back once it has played
+// to that hand-over, as the host did; whether it took any.
+bool takebacks()
+{
+    bool taken = false;
+    while (!backs.empty() && backs.front().handover <= static_cast<unsigned>(handovers)) {
+        const int w = backs.front().wizard;
+        backs.erase(backs.begin());
+        computer[w] = 0;
+        sayback(w);
+        taken = true;
+    }
+    return taken;
+}
+
 void joinnews(const NetNews& news)
 {
     switch (news.what) {
@@ -499,6 +598,7 @@ void joinnews(const NetNews& news)
         Message m{};
         m.kind = HELLO;
         m.version = NETVERSION;
+        std::memcpy(m.secret, joinsecret, SECRETBYTES);
         send(0, m);
         return;
     }
@@ -519,7 +619,7 @@ void joinnews(const NetNews& news)
     if (!decode(news.data, news.size, m))
         fail("the host sent something that is not the protocol");
     // Until the settings only a refusal may come instead.
-    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL)
+    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL && m.kind != TAKEN)
         broken("a message before the game's settings");
     switch (m.kind) {
     case REFUSED: {
@@ -534,8 +634,19 @@ void joinnews(const NetNews& news)
         hostsettings = m;
         turnseconds = m.seconds;
         settled = 1;
+        std::memcpy(joinsecret, m.secret, SECRETBYTES);
+        if (onseats)
+            onseats();
         return;
     case FULL: fail("the game has a player for every wizard already");
+    case TAKEN: refusedseat(m);
+    case BACK:
+        if (m.wizard >= players || ((hostsettings.remotes >> m.wizard) & 1) == 0 || backs.size() == BACKSHELD)
+            fail("the host sent something that is not the protocol");
+        backs.push_back({m.wizard, m.number});
+        if (takebacks())
+            callturn();
+        return;
     case AWAITED: awaited = m.remotes; return;
     case START: started = 1; return;
     case MOVED:
@@ -629,6 +740,11 @@ void sayown()
         }
     if (named != 0 && started == 1)
         say(line, NOTICEFRAMES);
+    // A joiner back in its seat plays its wizard once the computer hands it over.
+    else if (netrole == JOINING && started == 1 && computer[hostsettings.wizard] == 1) {
+        std::snprintf(line, sizeof line, "You play %s again from the next turn", wizname(hostsettings.wizard));
+        say(line, NOTICEFRAMES);
+    }
 }
 
 // Escape ends a wait; every other key is dropped.
@@ -732,6 +848,9 @@ void resetnetwork()
     inboxfrom = 0;
     proposing = false;
     keysheld = 0;
+    returning = 0;
+    backs.clear();
+    resetseats();
     turnseconds = 0;
     timedfor = -1;
 }
@@ -805,6 +924,14 @@ void awaitplayers()
 }
 
 void netend() { netclose(); }
+
+void seatsturn()
+{
+    if (netrole == HOSTING)
+        handback();
+    else if (netrole == JOINING)
+        takebacks();
+}
 
 bool playedhere(int w)
 {

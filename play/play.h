@@ -11,6 +11,7 @@
 #include "play/messages.h"
 #include "play/moves.h"
 #include "play/network.h"
+#include "play/seats.h"
 #include "view/view.h"
 
 // ---- Control ---------------------------------------------------------------

@@ -23,9 +23,9 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // short option is never taken for one of these.
 enum Option {
     PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HINTS, KEYS, RECORD, REPLAY, RESUME,
-    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, HELP = 'h', VERSION = 'V'
+    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, STRANGERS, HELP = 'h', VERSION = 'V'
 };
-constexpr int LONGONLY = TURNSECONDS - PLAYERS + 1; // the options without a short form
+constexpr int LONGONLY = STRANGERS - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -48,6 +48,7 @@ const option LONGOPTIONS[] = {
     {"join", required_argument, nullptr, JOIN},
     {"no-router", no_argument, nullptr, NOROUTER},
     {"turn-seconds", required_argument, nullptr, TURNSECONDS},
+    {"let-strangers-in", no_argument, nullptr, STRANGERS},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -112,6 +113,8 @@ constexpr const char* USAGE =
     "                   by hand\n"
     "  --turn-seconds N with --host: a player's turn not ended within N seconds,\n"
     "                   10 to 3600, passes as Tab would, on every machine\n"
+    "  --let-strangers-in  with --host: a wizard whose player left may be taken\n"
+    "                   by another machine; without it, only by that player's own\n"
     "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
@@ -343,6 +346,8 @@ Asked holdnetwork(const bool* given, const char* remotelist)
         return refuse("--no-router is for a host: give --host PORT too");
     if (was(TURNSECONDS) && !was(HOST))
         return refuse("--turn-seconds is for a host: give --host PORT too");
+    if (was(STRANGERS) && !was(HOST))
+        return refuse("--let-strangers-in is for a host: give --host PORT too");
     if ((was(JOIN) || was(HOST)) && alone)
         return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
                       keepname(keeping), was(JOIN) ? "join" : "host");
@@ -442,7 +447,7 @@ Asked parseoptions(int argc, char** argv)
             break;
         long long value = 0;
         Asked asked = Asked::PLAY;
-        if (c >= PLAYERS && c <= TURNSECONDS)
+        if (c >= PLAYERS && c <= STRANGERS)
             given[c - PLAYERS] = true;
         switch (c) {
         case PLAYERS:
@@ -469,6 +474,7 @@ Asked parseoptions(int argc, char** argv)
             break;
         case REMOTE: remotelist = optarg; break;
         case NOROUTER: norouter = 1; break;
+        case STRANGERS: strangers = 1; break;
         case TURNSECONDS:
             asked = numberoption(c, optarg, MINTURNSECONDS, MAXTURNSECONDS, value);
             turnlimit = static_cast<int>(value);
