@@ -911,6 +911,11 @@ void awaitsettings()
 
 void awaitplayers()
 {
+    // The remote wizards the computer plays for now, after the set-up, so
+    // that the record begins with the game as it was set, as the host's does.
+    if (netrole == JOINING)
+        for (int w = 0; w < players; w++)
+            computer[w] |= static_cast<int>((hostsettings.standins >> w) & 1);
     while (started == 0 && leave == 0) {
         sayawaited();
         update();

@@ -318,7 +318,7 @@ void takesettings()
 {
     wantplayers = hostsettings.players;
     for (int w = 0; w < MAXWIZ; w++)
-        computer[w] = static_cast<int>(((hostsettings.computers | hostsettings.standins) >> w) & 1);
+        computer[w] = static_cast<int>((hostsettings.computers >> w) & 1);
     seeded = 1;
     seed = hostsettings.seed;
     reseeds = 0;
