@@ -13,7 +13,8 @@
 // says its own differs, is the one out of step: it is cut off with the turn
 // named on its own machine. A joiner that breaks the protocol is cut off
 // too. Either way its wizard passes to the computer, as for one lost, and
-// the next machine to join takes it back and catches up. A host that is
+// its player, back with its seat's secret, takes it back at a hand-over and
+// catches up. A host that is
 // lost, or that breaks the protocol, ends the joiner's game.
 
 #include "play/play.h"

@@ -113,8 +113,9 @@ constexpr const char* USAGE =
     "                   by hand\n"
     "  --turn-seconds N with --host: a player's turn not ended within N seconds,\n"
     "                   10 to 3600, passes as Tab would, on every machine\n"
-    "  --let-strangers-in  with --host: a wizard whose player left may be taken\n"
-    "                   by another machine; without it, only by that player's own\n"
+    "  --let-strangers-in\n"
+    "                   with --host: a wizard whose player left may be taken by\n"
+    "                   any machine that joins; without it, only by its player\n"
     "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  -h, --help       show this and exit\n"
     "  -V, --version    show the version and exit\n";
