@@ -127,6 +127,7 @@ struct Back {
 };
 constexpr std::size_t BACKSHELD = 64; // more than a host can send before a joiner catches up a turn
 std::vector<Back> backs;
+bool cameback;                   // joiner: the host gave it the seat its kept secret names
 
 unsigned char outbytes[MESSAGELIMIT];
 
@@ -571,7 +572,7 @@ void sayback(int w)
 {
     char line[64];
     if (playedhere(w))
-        std::snprintf(line, sizeof line, "You play %s again", wizname(w));
+        std::snprintf(line, sizeof line, "You play %s%s", wizname(w), cameback ? " again" : "");
     else
         std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
     say(line, NOTICEFRAMES);
@@ -635,6 +636,7 @@ void joinnews(const NetNews& news)
         hostsettings = m;
         turnseconds = m.seconds;
         settled = 1;
+        cameback = std::memcmp(joinsecret, m.secret, SECRETBYTES) == 0;
         std::memcpy(joinsecret, m.secret, SECRETBYTES);
         if (onseats)
             onseats();
@@ -741,9 +743,11 @@ void sayown()
         }
     if (named != 0 && started == 1)
         say(line, NOTICEFRAMES);
-    // A joiner back in its seat plays its wizard once the computer hands it over.
+    // A joiner in a seat the computer plays for now plays its wizard once the
+    // computer hands it over.
     else if (netrole == JOINING && started == 1 && computer[hostsettings.wizard] == 1) {
-        std::snprintf(line, sizeof line, "You play %s again from the next turn", wizname(hostsettings.wizard));
+        std::snprintf(line, sizeof line, "You play %s%s from the next turn", wizname(hostsettings.wizard),
+                      cameback ? " again" : "");
         say(line, NOTICEFRAMES);
     }
 }
@@ -851,6 +855,7 @@ void resetnetwork()
     keysheld = 0;
     returning = 0;
     backs.clear();
+    cameback = false;
     resetseats();
     turnseconds = 0;
     timedfor = -1;

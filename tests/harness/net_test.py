@@ -734,8 +734,9 @@ class BackAfterADrop(unittest.TestCase):
         # Kib's player leaves. A machine of another account, a peer with a
         # forged secret and one with none find no seat; a peer with Kib's
         # secret is let in. A host started with --let-strangers-in gives
-        # the seat to the stranger, and the player who left then finds it
-        # taken.
+        # the seat to the stranger, whose state folder cannot be made (a
+        # file stands there): it says so and plays on. The player who left
+        # then finds the game full.
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         account = {"XDG_STATE_HOME": os.path.join(folder, "state")}
         try:
@@ -774,10 +775,18 @@ class BackAfterADrop(unittest.TestCase):
                             self.assertRegex(said, r"message 3 .* wizard=1 .*standins=2 secret=%s" % secret,
                                              "Kib's seat, its secret as it was, the computer playing it for now")
                         else:
-                            with wizboard("--join", at, display=xj) as stranger:
+                            blocked = os.path.join(folder, "a-file")
+                            with open(blocked, "w") as f:
+                                f.write("not a folder")
+                            with wizboard("--join", at, display=xj, env={"XDG_STATE_HOME": blocked}) as stranger:
                                 stranger.window()
                                 await_picture(host, lambda s: notice_shown(s, "Kib's player is back"),
                                               "the stranger in Kib's seat")
+                                await_picture(stranger, lambda s: turn_shown(s) == 1 and own_shown(s, "Kib"),
+                                              "Kib's turn, the stranger's")
+                                self.assertIn("wizboard: the seat's secret is not kept: %s/wizboard/join-127.0.0.1-%d "
+                                              "cannot be written (Not a directory)\n" % (blocked, port),
+                                              stranger.said())
                                 with VirtualDisplay() as xl, \
                                         wizboard("--join", at, display=xl, env=account) as former:
                                     result = former.finish(timeout=30)
