@@ -671,11 +671,12 @@ class BackAfterADrop(unittest.TestCase):
         # same command from the same account: the computer ends the walk,
         # and from the next hand-over Kib is its player's again, every other
         # machine saying so. The game ends with one record on every machine.
-        # Straight, and with the joiners through a link of 100 ms that
-        # reorders and duplicates.
-        for link in (None, dict(delay=0.1, drop=0.0, duplicate=0.05, jitter=0.05)):
-            with self.subTest(link=link):
-                self.come_back(link)
+        self.come_back(None)
+
+    def test_a_joiner_comes_back_through_a_slow_link(self):
+        # The same, the joiners through a link of 100 ms that reorders and
+        # duplicates.
+        self.come_back(dict(delay=0.1, drop=0.0, duplicate=0.05, jitter=0.05))
 
     def come_back(self, link):
         port = free_udp_port()
