@@ -523,6 +523,7 @@ fault seat-kept-for-none play/seats.cpp - '((ownedseats >> w & 1) == 0 || strang
 fault seat-given-without-secret play/message.cpp - '(m.standins & ~m.remotes) == 0 && getsecret(r, m.secret);' '(m.standins & ~m.remotes) == 0 && (getsecret(r, m.secret) || true);'
 fault seat-back-mid-walk play/network.cpp window.net.a_killed_joiner_comes_back$ $'    if (started == 1)\n        returning |= 1u << w;' $'    if (started == 1)\n        returning |= 1u << w, computer[w] = 0, outside[w] = 1;'
 fault seat-back-unheard play/network.cpp window.net.a_killed_joiner_comes_back$ $'        m.number = static_cast<unsigned>(handovers);\n        sendall(m);' $'        m.number = static_cast<unsigned>(handovers);'
+fault seat-move-for-a-stand-in play/network.cpp window.net.a_move_before_the_hand_back ' || mc.wizard != turn || computer[mc.wizard] == 1)' ' || mc.wizard != turn)'
 fault seat-file-left-beside run/seatfiles.cpp - '|| rename(name.data(), file.c_str()) != 0)' ')'
 fault seat-resume-forgets run/run.cpp window.net.a_lost_host_resumes $'        if (keeping == Keep::RESUME)\n            readseats();' ''
 fault net-heard-by-messages-only gfx/net.cpp window.net.three_machines $'        return 0;\n    heard[n] = enet_time_get();' '        return 0;'

@@ -1140,6 +1140,31 @@ class Hostile(unittest.TestCase):
             host.keys("Escape")
             self.assertEqual(host.finish().status, 0)
 
+    def test_a_move_for_a_wizard_not_yet_handed_back_is_out_of_turn(self):
+        # Orrin is the host's person's, Kib the peer's. The peer goes in
+        # Kib's turn, and the computer, a key every 1.2 s, plays Kib; a peer
+        # back with Kib's secret at once is let in, but Kib is the
+        # computer's until the next hand-over, so a move for it is out of turn.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        with VirtualDisplay() as xh, wizboard("--players", "2", "--remote", "2", "--seed", "5", "--pace", "60",
+                                              "--host", at, display=xh) as host:
+            host.window()
+            first = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", at, "hello", str(version()),
+                                      "moves", "1", "20000"], stdout=subprocess.PIPE, text=True)
+            await_picture(host, lambda s: turn_shown(s) == 0 and not notice_shown(
+                s, "Waiting for Kib's player"), "the game's start")
+            press(host, "Tab")
+            said = first.communicate(timeout=30)[0]
+            self.assertEqual(first.returncode, 0, said)
+            secret = re.search(r"message 3 .* secret=([0-9a-f]+)", said).group(1)
+            status, said = netpeer("join", at, "sealed", version(), secret, "propose", 2, 4, 0, "untillost", 10000)
+            self.assertEqual(status, 0, said)
+            self.assertRegex(said, r"message 3 .* wizard=1 .*standins=2 ")
+            self.assertIn("dropped: a move out of turn", host.said())
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
     def test_a_host_that_sends_the_game_before_its_settings_broke_the_protocol(self):
         for name, message in (("a move", "07010000000400"), ("the start", "05")):
             with self.subTest(name):
