@@ -107,10 +107,10 @@ std::string seatfile()
         return "";
     // Named by the record's path, hashed as the state is (64-bit FNV-1a),
     // so that any path gives a name of one length.
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = FNVBASIS;
     for (const unsigned char c : hostedrecord()) {
         h ^= c;
-        h *= 1099511628211ull;
+        h *= FNVPRIME;
     }
     char name[32];
     std::snprintf(name, sizeof name, "/host-%016llx", static_cast<unsigned long long>(h));
