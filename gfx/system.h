@@ -48,6 +48,12 @@ const char* readnamedfile(const char* path, std::size_t limit, std::vector<unsig
 // name; the bare name when it was found nowhere.
 extern const char* datafilename;
 
+// ---- Randomness ------------------------------------------------------------
+
+// size bytes from the kernel's source of randomness into out, for what no
+// other machine may guess; false when the kernel gave none.
+bool systemrandom(unsigned char* out, std::size_t size);
+
 // ---- Reasons ---------------------------------------------------------------
 
 // The one formatter of the reasons the game gives: printf's format written

@@ -112,11 +112,11 @@ void usehints()
 // hints draw from (the turn, the mode, the colours) the frame reads anyway.
 std::uint64_t hintsfrom()
 {
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = FNVBASIS;
     const auto fold = [&h](const void* at, std::size_t size) {
         for (std::size_t i = 0; i < size; i++) {
             h ^= static_cast<const unsigned char*>(at)[i];
-            h *= 1099511628211ull;
+            h *= FNVPRIME;
         }
     };
     fold(fightlines, sizeof fightlines);

@@ -11,10 +11,11 @@ namespace {
 // Bytes of each kind's message, its kind included; 0 for no such kind.
 constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     0,      // none
-    1 + 4 + 2, // HELLO: the mark, the joiner's version
+    1 + 4 + 2 + SECRETBYTES, // HELLO: the mark, the joiner's version, its seat's secret
     1 + 2,  // REFUSED: the host's version
-    1 + 1 + 1 + 1 + 4 + 1 + 2, // SETTINGS: wizards, computer's, remote, seed, the joiner's wizard,
-                               // the seconds of a person's turn
+    1 + 1 + 1 + 1 + 4 + 1 + 2 + 1 + SECRETBYTES, // SETTINGS: wizards, computer's, remote, seed,
+                               // the joiner's wizard, the seconds of a person's turn, the remote
+                               // wizards the computer stands in for, the joiner's seat's secret
     1 + 1,  // AWAITED: the remote wizards still without a player
     1,      // START
     1 + 4 + 2 + 1, // PROPOSED: the number of the move it is for, its kind and way, and how
@@ -25,9 +26,21 @@ constexpr std::size_t LENGTHS[MESSAGEKINDS] = {
     1 + 4,  // DIFFERS: the hand-over where a state differs
     1,      // FULL
     1 + 4 + 2, // WATCH: the mark, the watcher's version
-    1 + 1 + 1 + 1 + 4 + 2, // WATCHING: wizards, computer's, remote, seed, the seconds of a person's turn
+    1 + 1 + 1 + 1 + 4 + 2 + 1, // WATCHING: wizards, computer's, remote, seed, the seconds of a
+                               // person's turn, the remote wizards the computer stands in for
     1,      // WATCHFULL
+    1 + 1 + 4, // BACK: the wizard, the hand-over from which its player plays it
+    1 + 1 + 1, // TAKEN: the wizards played, the free ones kept for their players
 };
+
+constexpr bool withinlimit()
+{
+    for (const std::size_t n : LENGTHS)
+        if (n > MESSAGELIMIT)
+            return false;
+    return true;
+}
+static_assert(withinlimit(), "every message fits the protocol's bound");
 
 // The first bytes of a hello, so that a stray packet is told from a joiner.
 constexpr unsigned char MARK[4] = {'w', 'i', 'z', 'b'};
@@ -55,6 +68,23 @@ struct Reader {
 // Whether a set of wizards names only wizards of a game of n.
 bool within(unsigned set, int n) { return (set >> n) == 0; }
 
+void putsecret(Writer& w, const unsigned char* secret)
+{
+    std::memcpy(w.at, secret, SECRETBYTES);
+    w.at += SECRETBYTES;
+}
+
+// The secret read into `secret`; whether any byte of it is set.
+bool getsecret(Reader& r, unsigned char* secret)
+{
+    std::memcpy(secret, r.at, SECRETBYTES);
+    r.at += SECRETBYTES;
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < SECRETBYTES; i++)
+        any |= secret[i];
+    return any != 0;
+}
+
 } // namespace
 
 std::size_t encode(const Message& m, unsigned char* out)
@@ -69,6 +99,8 @@ std::size_t encode(const Message& m, unsigned char* out)
         std::memcpy(w.at, MARK, sizeof MARK);
         w.at += sizeof MARK;
         w.put(m.version, 2);
+        if (m.kind == HELLO)
+            putsecret(w, m.secret);
         break;
     case REFUSED: w.put(m.version, 2); break;
     case SETTINGS:
@@ -80,6 +112,9 @@ std::size_t encode(const Message& m, unsigned char* out)
         if (m.kind == SETTINGS)
             w.put(static_cast<unsigned>(m.wizard), 1);
         w.put(static_cast<unsigned>(m.seconds), 2);
+        w.put(m.standins, 1);
+        if (m.kind == SETTINGS)
+            putsecret(w, m.secret);
         break;
     case AWAITED: w.put(m.remotes, 1); break;
     case START:
@@ -99,6 +134,14 @@ std::size_t encode(const Message& m, unsigned char* out)
         break;
     case LEFT: w.put(static_cast<unsigned>(m.wizard), 1); break;
     case DIFFERS: w.put(m.number, 4); break;
+    case BACK:
+        w.put(static_cast<unsigned>(m.wizard), 1);
+        w.put(m.number, 4);
+        break;
+    case TAKEN:
+        w.put(m.remotes, 1);
+        w.put(m.standins, 1);
+        break;
     default: return 0;
     }
     return static_cast<std::size_t>(w.at - out);
@@ -122,6 +165,8 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
             return false;
         r.at += sizeof MARK;
         m.version = static_cast<unsigned>(r.get(2));
+        if (kind == HELLO)
+            getsecret(r, m.secret);
         return true;
     case REFUSED: m.version = static_cast<unsigned>(r.get(2)); return true;
     case SETTINGS:
@@ -133,12 +178,19 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         // A watcher plays no wizard.
         m.wizard = kind == SETTINGS ? static_cast<int>(r.get(1)) : NOWIZ;
         m.seconds = static_cast<int>(r.get(2));
+        m.standins = static_cast<unsigned>(r.get(1));
         // The joiner's wizard is one of the remote ones, and no wizard is
-        // both the computer's and another machine's.
-        return m.players >= MINWIZ && m.players <= MAXWIZ && within(m.computers, m.players) &&
-               within(m.remotes, m.players) && (m.computers & m.remotes) == 0 &&
-               (kind == WATCHING || (m.wizard < m.players && ((m.remotes >> m.wizard) & 1) == 1)) &&
-               (m.seconds == 0 || (m.seconds >= MINTURNSECONDS && m.seconds <= MAXTURNSECONDS));
+        // both the computer's and another machine's; the computer stands in
+        // only for remote ones; every seat given has a secret. A watcher
+        // plays no wizard and is given none.
+        {
+            const bool seated = kind == WATCHING || getsecret(r, m.secret);
+            return m.players >= MINWIZ && m.players <= MAXWIZ && within(m.computers, m.players) &&
+                   within(m.remotes, m.players) && (m.computers & m.remotes) == 0 &&
+                   (kind == WATCHING || (m.wizard < m.players && ((m.remotes >> m.wizard) & 1) == 1)) &&
+                   (m.seconds == 0 || (m.seconds >= MINTURNSECONDS && m.seconds <= MAXTURNSECONDS)) &&
+                   (m.standins & ~m.remotes) == 0 && seated;
+        }
     case AWAITED: m.remotes = static_cast<unsigned>(r.get(1)); return true;
     case START:
     case FULL:
@@ -165,6 +217,15 @@ bool read(const unsigned char* data, std::size_t size, Message& m)
         m.wizard = static_cast<int>(r.get(1));
         return m.wizard < MAXWIZ;
     case DIFFERS: m.number = static_cast<unsigned>(r.get(4)); return true;
+    case BACK:
+        m.wizard = static_cast<int>(r.get(1));
+        m.number = static_cast<unsigned>(r.get(4));
+        return m.wizard < MAXWIZ;
+    case TAKEN:
+        // Some wizard is kept, and none is both played and kept.
+        m.remotes = static_cast<unsigned>(r.get(1));
+        m.standins = static_cast<unsigned>(r.get(1));
+        return m.standins != 0 && (m.remotes & m.standins) == 0;
     default: return false;
     }
 }

@@ -6,7 +6,8 @@
 #include <cstddef>
 
 constexpr unsigned NETVERSION = 4; // the protocol's version, in the hello
-constexpr std::size_t MESSAGELIMIT = 16; // the longest message of the protocol
+constexpr std::size_t MESSAGELIMIT = 32; // the longest message of the protocol
+constexpr std::size_t SECRETBYTES = 16; // a seat's secret: unguessable, and all 0 for none
 constexpr int QUEUED = 4;        // moves a joiner may have on their way to the host at once,
                                  // which the host queues
 
@@ -26,6 +27,8 @@ enum MessageKind {
     WATCH,                       // watcher: its hello, the protocol version it speaks
     WATCHING,                    // host: the game, to a watcher, which plays no wizard
     WATCHFULL,                   // host: every watcher's place is taken
+    BACK,                        // host: a wizard's player is back, from this hand-over on
+    TAKEN,                       // host: the free wizards are kept for their players; no room
     MESSAGEKINDS
 };
 
@@ -34,10 +37,15 @@ struct Message {
     unsigned version;            // HELLO, REFUSED, WATCH
     int players;                 // SETTINGS, WATCHING
     int seconds;                 // SETTINGS, WATCHING: a person's time for a turn, 0 for no bound
-    unsigned computers, remotes; // SETTINGS, WATCHING, AWAITED: sets of wizards, bit w for wizard w
+    unsigned computers, remotes; // SETTINGS, WATCHING, AWAITED, TAKEN (played): sets of wizards,
+                                 // bit w for wizard w
     unsigned seed;               // SETTINGS, WATCHING
-    int wizard;                  // SETTINGS, LEFT
-    unsigned number;             // HASHED, DIFFERS: a hand-over; PROPOSED, MOVED: the move's number
+    int wizard;                  // SETTINGS, LEFT, BACK
+    unsigned standins;           // SETTINGS, WATCHING: remote wizards the computer plays for now;
+                                 // TAKEN: the free ones, kept for their players
+    unsigned char secret[SECRETBYTES]; // HELLO: the seat's secret the joiner kept, if any;
+                                 // SETTINGS: the joiner's seat's, for it to keep
+    unsigned number;             // HASHED, DIFFERS, BACK: a hand-over; PROPOSED, MOVED: the move's number
     Move move;                   // PROPOSED, MOVED
     unsigned ahead;              // PROPOSED: the joiner's own moves before it, sent and not yet
                                  // back, below QUEUED; it was made on the board they leave

@@ -22,9 +22,6 @@ void log(const Played& p)
 bool walking() { return cmode == 2 && moving == 1; }
 
 // 64-bit FNV-1a, each value taken as its four bytes, lowest first.
-constexpr std::uint64_t FNVBASIS = 14695981039346656037ull;
-constexpr std::uint64_t FNVPRIME = 1099511628211ull;
-
 void mix(std::uint64_t& h, std::uint32_t v)
 {
     for (int b = 0; b < 4; b++) {

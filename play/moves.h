@@ -104,6 +104,10 @@ inline void (*onkeymove)(Move);
 // host, and gives them back one a frame, in order, once it has come back.
 inline int (*heldkey)(int key);
 
+// 64-bit FNV-1a's offset basis and prime: the state's hash, and every other hash of the game.
+constexpr std::uint64_t FNVBASIS = 14695981039346656037ull;
+constexpr std::uint64_t FNVPRIME = 1099511628211ull;
+
 // ---- Operations ------------------------------------------------------------
 
 Move keymove(int key);           // the move a key makes now, NOMOVE for a view key or none

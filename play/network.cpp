@@ -13,7 +13,8 @@
 // says its own differs, is the one out of step: it is cut off with the turn
 // named on its own machine. A joiner that breaks the protocol is cut off
 // too. Either way its wizard passes to the computer, as for one lost, and
-// the next machine to join takes it back and catches up. A host that is
+// its player, back with its seat's secret, takes it back at a hand-over and
+// catches up. A host that is
 // lost, or that breaks the protocol, ends the joiner's game.
 //
 // A watcher joins as a joiner does but plays no wizard: it gets every move
@@ -80,6 +81,7 @@ unsigned remoteset;              // the host's remote wizards, as the game was s
 std::uint64_t hashes[HASHES];    // the host's own, by turns finished
 long hashturns[HASHES];          // which count of turns each entry holds
 long logread;                    // entries of the log of what was played already read
+unsigned returning;              // wizards whose players are back, theirs again at the next hand-over
 
 // ---- A person's time for a turn -------------------------------------------------
 
@@ -132,6 +134,14 @@ bool proposing;                  // a move sent to the host and not yet back
 // queues moves, the rest dropped, as the host would drop the moves.
 int heldkeys[QUEUED];
 int keysheld;
+// The host's word that a wizard's player is back, taken at that hand-over.
+struct Back {
+    int wizard;
+    unsigned handover;
+};
+constexpr std::size_t BACKSHELD = 64; // more than a host can send before a joiner catches up a turn
+std::vector<Back> backs;
+bool cameback;                   // joiner: the host gave it the seat its kept secret names
 
 unsigned char outbytes[MESSAGELIMIT];
 
@@ -230,7 +240,12 @@ void lose(int n)
     if (w == NOWIZ)
         return;
     awaited |= 1u << w;
+    returning &= ~(1u << w);
     if (started == 0) {
+        // Before a new game's first move nothing is lost with the seat: it is
+        // the next joiner's.
+        if (movesmade() == 0)
+            ownedseats &= ~(1u << w);
         announceawaited();
         return;
     }
@@ -276,6 +291,9 @@ Message gameset(int kind)
     s.remotes = remoteset;
     s.seed = hostsettings.seed;
     s.seconds = turnseconds;
+    for (int i = 0; i < players; i++)
+        if (((remoteset >> i) & 1) != 0)
+            s.standins |= static_cast<unsigned>(computer[i]) << i;
     return s;
 }
 
@@ -351,6 +369,60 @@ void dropstalled()
     }
 }
 
+// At a hand-over, each wizard whose player is back is played from its machine
+// again, and every machine hears from which hand-over.
+void handback()
+{
+    for (int w = 0; w < players; w++) {
+        if (((returning >> w) & 1) == 0)
+            continue;
+        returning &= ~(1u << w);
+        computer[w] = 0;
+        outside[w] = 1;
+        Message m{};
+        m.kind = BACK;
+        m.wizard = w;
+        m.number = static_cast<unsigned>(handovers);
+        sendall(m);
+        char line[64];
+        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
+        say(line, NOTICEFRAMES);
+    }
+}
+
+// The seat a hello takes: the one its secret names, from the machine that
+// holds it if one does (its player's last connection, not yet timed out);
+// else a free one that a stranger may take, with a secret of its own. NOWIZ,
+// with the machine told why and cut off, when there is none.
+int seatfor(int n, const Message& m)
+{
+    int w = seatof(m.secret, remoteset);
+    if (w != NOWIZ) {
+        for (int k = 0; k < NETMACHINES; k++)
+            if (k != n && machines[k].greeted && machines[k].wizard == w)
+                refuse(k, "its player is back on another connection");
+        ownedseats |= 1u << w;
+        return w;
+    }
+    w = strangerseat(awaited);
+    if (w != NOWIZ && newseat(w)) {
+        if (onseats)
+            onseats();
+        return w;
+    }
+    Message no{};
+    no.kind = awaited == 0 ? FULL : TAKEN;
+    no.remotes = remoteset & ~awaited;
+    no.standins = awaited;
+    send(n, no);
+    std::fprintf(stderr, "wizboard: machine %d refused: %s\n", n + 1,
+                 awaited == 0  ? "every wizard has its player"
+                 : w == NOWIZ ? "the free wizards are kept for their players"
+                              : "the system gave no randomness for a seat's secret");
+    lose(n);
+    return NOWIZ;
+}
+
 void greet(int n, const Message& m)
 {
     Machine& mc = machines[n];
@@ -372,31 +444,20 @@ void greet(int n, const Message& m)
         greetwatcher(n);
         return;
     }
-    int w = 0;
-    while (w < players && ((awaited >> w) & 1) == 0)
-        w++;
-    if (w == players) {
-        Message full{};
-        full.kind = FULL;
-        send(n, full);
-        std::fprintf(stderr, "wizboard: machine %d refused: every wizard has its player\n", n + 1);
-        lose(n);
+    const int w = seatfor(n, m);
+    if (w == NOWIZ)
         return;
-    }
     mc.greeted = true;
     mc.wizard = w;
     awaited &= ~(1u << w);
     netwelcome(n);
-    if (started == 1) {
-        // A wizard whose player left: the computer gives it back.
-        computer[w] = 0;
-        outside[w] = 1;
-        char line[64];
-        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
-        say(line, NOTICEFRAMES);
-    }
+    // A wizard whose player left: the computer hands it back at the next
+    // hand-over, never within a walk or a fight.
+    if (started == 1)
+        returning |= 1u << w;
     Message s = gameset(SETTINGS);
     s.wizard = w;
+    std::memcpy(s.secret, seatsecrets[w], SECRETBYTES);
     send(n, s);
     if (catchup(n))
         return;
@@ -449,7 +510,7 @@ void hear(int n, const Message& m)
         // joiner's only race, and harmless.
         if (started == 1 && (m.number < next || displaced(mc, m.number, m.ahead)))
             return;
-        if (started == 0 || m.number > next || mc.wizard != turn)
+        if (started == 0 || m.number > next || mc.wizard != turn || computer[mc.wizard] == 1)
             refuse(n, "a move out of turn");
         else if (mc.queued == QUEUED)
             refuse(n, "a flood of moves");
@@ -599,6 +660,46 @@ void sendplayed()
     fail(line);
 }
 
+// No seat for this machine: the free ones are kept for the players who left
+// them, and the host lets no other machine in.
+[[noreturn]] void refusedseat(const Message& m)
+{
+    char kept[120], played[120], line[400], shown[400];
+    namelist(m.standins, kept, sizeof kept);
+    namelist(m.remotes, played, sizeof played);
+    std::snprintf(line, sizeof line, "no seat is free: kept for their players: %s%s%s", kept,
+                  m.remotes != 0 ? "; played: " : "", played);
+    std::snprintf(shown, sizeof shown, "No seat is free: kept for their players: %s%s%s. A key closes the window.",
+                  kept, m.remotes != 0 ? "; played: " : "", played);
+    failheld(line, shown);
+}
+
+// Who plays a wizard given back, as this machine sees it.
+void sayback(int w)
+{
+    char line[64];
+    if (playedhere(w))
+        std::snprintf(line, sizeof line, "You play %s%s", wizname(w), cameback ? " again" : "");
+    else
+        std::snprintf(line, sizeof line, "%s's player is back", wizname(w));
+    say(line, NOTICEFRAMES);
+}
+
+// The joiner takes the host's word that a player is back once it has played
+// to that hand-over, as the host did; whether it took any.
+bool takebacks()
+{
+    bool taken = false;
+    while (!backs.empty() && backs.front().handover <= static_cast<unsigned>(handovers)) {
+        const int w = backs.front().wizard;
+        backs.erase(backs.begin());
+        computer[w] = 0;
+        sayback(w);
+        taken = true;
+    }
+    return taken;
+}
+
 void joinnews(const NetNews& news)
 {
     switch (news.what) {
@@ -606,6 +707,7 @@ void joinnews(const NetNews& news)
         Message m{};
         m.kind = watching ? WATCH : HELLO;
         m.version = NETVERSION;
+        std::memcpy(m.secret, joinsecret, SECRETBYTES);
         send(0, m);
         return;
     }
@@ -630,8 +732,8 @@ void joinnews(const NetNews& news)
     if (!decode(news.data, news.size, m))
         fail("the host sent something that is not the protocol");
     // Until the settings only a refusal may come instead.
-    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL && m.kind != WATCHING &&
-        m.kind != WATCHFULL)
+    if (!settled && m.kind != SETTINGS && m.kind != REFUSED && m.kind != FULL && m.kind != TAKEN &&
+        m.kind != WATCHING && m.kind != WATCHFULL)
         broken("a message before the game's settings");
     switch (m.kind) {
     case REFUSED: {
@@ -649,6 +751,13 @@ void joinnews(const NetNews& news)
         hostsettings = m;
         turnseconds = m.seconds;
         settled = 1;
+        // A watcher has no seat to keep.
+        if (m.kind == WATCHING)
+            return;
+        cameback = std::memcmp(joinsecret, m.secret, SECRETBYTES) == 0;
+        std::memcpy(joinsecret, m.secret, SECRETBYTES);
+        if (onseats)
+            onseats();
         return;
     case FULL: fail("the game has a player for every wizard already");
     case WATCHFULL: {
@@ -657,6 +766,14 @@ void joinnews(const NetNews& news)
         std::snprintf(shown, sizeof shown, "The game has %d watchers already. A key closes the window.", WATCHERS);
         failheld(line, shown);
     }
+    case TAKEN: refusedseat(m);
+    case BACK:
+        if (m.wizard >= players || ((hostsettings.remotes >> m.wizard) & 1) == 0 || backs.size() == BACKSHELD)
+            fail("the host sent something that is not the protocol");
+        backs.push_back({m.wizard, m.number});
+        if (takebacks())
+            callturn();
+        return;
     case AWAITED: awaited = m.remotes; return;
     case START: started = 1; return;
     case MOVED:
@@ -750,6 +867,13 @@ void sayown()
         }
     if (named != 0 && started == 1)
         say(line, NOTICEFRAMES);
+    // A joiner in a seat the computer plays for now plays its wizard once the
+    // computer hands it over.
+    else if (netrole == JOINING && !watching && started == 1 && computer[hostsettings.wizard] == 1) {
+        std::snprintf(line, sizeof line, "You play %s%s from the next turn", wizname(hostsettings.wizard),
+                      cameback ? " again" : "");
+        say(line, NOTICEFRAMES);
+    }
     if (watching && started == 1)
         say(WATCHLINE, NOTICEFRAMES);
 }
@@ -876,6 +1000,10 @@ void resetnetwork()
     resetpredict();
     std::fill(std::begin(owners), std::end(owners), Owned{0, -1});
     watching = 0;
+    returning = 0;
+    backs.clear();
+    cameback = false;
+    resetseats();
     turnseconds = 0;
     timedfor = -1;
 }
@@ -938,6 +1066,11 @@ void awaitsettings()
 
 void awaitplayers()
 {
+    // The remote wizards the computer plays for now, after the set-up, so
+    // that the record begins with the game as it was set, as the host's does.
+    if (netrole == JOINING)
+        for (int w = 0; w < players; w++)
+            computer[w] |= static_cast<int>((hostsettings.standins >> w) & 1);
     while (started == 0 && leave == 0) {
         sayawaited();
         update();
@@ -951,6 +1084,14 @@ void awaitplayers()
 }
 
 void netend() { netclose(); }
+
+void seatsturn()
+{
+    if (netrole == HOSTING)
+        handback();
+    else if (netrole == JOINING)
+        takebacks();
+}
 
 bool playedhere(int w)
 {

@@ -30,6 +30,10 @@ void netservice();               // every machine's messages handled; once a fra
 void awaitsettings();            // joiner: frames until the host's settings, or Escape
 void awaitplayers();             // the opening board until every wizard has its player, or Escape
 void netend();                   // the others told, the connections closed
+// At every hand-over: on the host, each wizard whose player came back is that
+// player's again, and every machine is told; a joiner takes that word at the
+// same hand-over.
+void seatsturn();
 bool playedhere(int w);          // whether this machine's person plays wizard w
 // In a game across machines once every machine plays: the window calls its
 // player when the turn is theirs and takes the call back when it is not, and

@@ -12,6 +12,7 @@
 #include "play/moves.h"
 #include "play/network.h"
 #include "play/predict.h"
+#include "play/seats.h"
 #include "view/view.h"
 
 // ---- Control ---------------------------------------------------------------

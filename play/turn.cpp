@@ -31,6 +31,7 @@ void change_turn()
 
 void callturn()
 {
+    seatsturn();
     ownline[0] = '\0';
     if (netrole == ALONE || started != 1)
         return;

@@ -64,6 +64,12 @@ const char* makefolder()
     return nullptr;
 }
 
+} // namespace
+
+const char* makekeptfolder() { return keptfolder() ? makefolder() : "neither XDG_STATE_HOME nor HOME is set"; }
+
+namespace {
+
 // Whether a record's last line says the game was won.
 bool finished(const char* file)
 {

@@ -9,6 +9,8 @@ constexpr int KEPTGAMES = 20;    // the records the folder keeps, the newest
 
 const char* keptfolder();        // $XDG_STATE_HOME/wizboard, else ~/.local/state/wizboard;
                                  // null when neither is set
+const char* makekeptfolder();    // keptfolder made where missing, for its owner alone; null, or
+                                 // why it cannot be
 void keepunplanned();            // a new record in the folder for this game, the oldest past
                                  // KEPTGAMES removed; a folder that cannot be written is said
                                  // in one line, and the game is played unkept

@@ -23,9 +23,10 @@ constexpr long long MAXGAMES = 100000000LL; // far more than anyone waits for
 // short option is never taken for one of these.
 enum Option {
     PLAYERS = 256, COMPUTER, SEED, SCALE, PACING, HEADLESS, GAMES, HINTS, KEYS, RECORD, REPLAY, RESUME,
-    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, WATCHGAME, HELP = 'h', VERSION = 'V'
+    CHECK, TURN, CONTINUE, HOST, REMOTE, JOIN, NOROUTER, TURNSECONDS, WATCHGAME, STRANGERS, HELP = 'h',
+    VERSION = 'V'
 };
-constexpr int LONGONLY = WATCHGAME - PLAYERS + 1; // the options without a short form
+constexpr int LONGONLY = STRANGERS - PLAYERS + 1; // the options without a short form
 
 const option LONGOPTIONS[] = {
     {"players", required_argument, nullptr, PLAYERS},
@@ -49,6 +50,7 @@ const option LONGOPTIONS[] = {
     {"no-router", no_argument, nullptr, NOROUTER},
     {"turn-seconds", required_argument, nullptr, TURNSECONDS},
     {"watch", no_argument, nullptr, WATCHGAME},
+    {"let-strangers-in", no_argument, nullptr, STRANGERS},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -113,6 +115,9 @@ constexpr const char* USAGE =
     "                   by hand\n"
     "  --turn-seconds N with --host: a player's turn not ended within N seconds,\n"
     "                   10 to 3600, passes as Tab would, on every machine\n"
+    "  --let-strangers-in\n"
+    "                   with --host: a wizard whose player left may be taken by\n"
+    "                   any machine that joins; without it, only by its player\n"
     "  --join HOST:PORT join the game hosted there, which gives every setting\n"
     "  --watch          with --join: watch the game, playing no wizard\n"
     "  -h, --help       show this and exit\n"
@@ -348,6 +353,8 @@ Asked holdnetwork(const bool* given, const char* remotelist)
     if (was(WATCHGAME) && !was(JOIN))
         return refuse("--watch is for a joiner: give --join HOST:PORT too");
     watching = was(WATCHGAME) ? 1 : 0;
+    if (was(STRANGERS) && !was(HOST))
+        return refuse("--let-strangers-in is for a host: give --host PORT too");
     if ((was(JOIN) || was(HOST)) && alone)
         return refuse("--%s plays a record on this machine alone: it cannot be given with --%s",
                       keepname(keeping), was(JOIN) ? "join" : "host");
@@ -475,6 +482,7 @@ Asked parseoptions(int argc, char** argv)
         case REMOTE: remotelist = optarg; break;
         case NOROUTER: norouter = 1; break;
         case WATCHGAME: break; // read with the other network options
+        case STRANGERS: strangers = 1; break;
         case TURNSECONDS:
             asked = numberoption(c, optarg, MINTURNSECONDS, MAXTURNSECONDS, value);
             turnlimit = static_cast<int>(value);

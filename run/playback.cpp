@@ -12,6 +12,7 @@
 // a replay or a resumed record may go on live into a new record.
 
 #include "run/playback.h"
+#include "run/seatfiles.h"
 
 #include <unistd.h>
 
@@ -163,6 +164,9 @@ void golive()
     writerecord();
     if (netrole == HOSTING) {
         hostgame(remotes, turnlimit);
+        // The seats go on with the record, into the new one too.
+        if (ownedseats != 0)
+            writeseats();
         awaitplayers();
     }
 }

@@ -2,6 +2,7 @@
 // layer's state.
 
 #include "run/keptgames.h"
+#include "run/seatfiles.h"
 #include "run/playback.h"
 #include "run/record.h"
 
@@ -268,6 +269,7 @@ void resetrun()
     remotes = 0;
     keyplaces = 0;
     norouter = 0;
+    strangers = 0;
     turnlimit = 0;
     optionfault[0] = '\0';
     settingsfault[0] = '\0';
@@ -280,6 +282,7 @@ void resetrun()
     resetrecord();
     resetwriting();
     resetplayback();
+    resetseatfiles();
 }
 
 const char* opennetwork()
@@ -296,12 +299,18 @@ const char* opennetwork()
         }
         hostsettings.seed = seed;
         hostgame(remotes, turnlimit);
+        strangersin = strangers;
+        // A host that goes on with its record takes its players back.
+        if (keeping == Keep::RESUME)
+            readseats();
     }
     if (joinport != 0) {
         if (const char* why = netjoin(joinaddress, joinport))
             return why;
         joingame();
+        readseats();
     }
+    onseats = writeseats;
     return nullptr;
 }
 

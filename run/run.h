@@ -22,6 +22,7 @@ inline char hostaddress[64];     // --host: the one address it listens on; empty
 inline unsigned remotes;         // --remote: the wizards played from other machines, bit w for wizard w
 inline int turnlimit;            // with --turn-seconds N: N; 0 without
 inline int norouter;             // 1 with --no-router: the host asks no router to open its port
+inline int strangers;            // 1 with --let-strangers-in: a seat kept for its player may go to another
 inline int joinport;             // --join: the host's port; 0 without it
 inline char joinaddress[256];    // --join: the host's name or address
 inline int keyplaces;            // --keys: 1 for position, the letters by their place; 0 for letters

@@ -87,6 +87,7 @@ int main()
     std::printf(",\n \"played_ring\": %ld", PLAYEDRING);
     std::printf(",\n \"watchers\": %d, \"watch_line\": \"%s\", \"watching_kind\": %d, \"watch_backlog\": %d",
                 WATCHERS, WATCHLINE, static_cast<int>(WATCHING), WATCHBACKLOG);
+    std::printf(",\n \"taken_kind\": %d", static_cast<int>(TAKEN));
     std::printf(",\n \"net_version\": %u, \"net_timeout_ms\": %d, \"net_per_address\": %d}\n", NETVERSION, NETTIMEOUTMS,
                 NETPERADDRESS);
     return 0;

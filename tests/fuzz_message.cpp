@@ -5,6 +5,7 @@
 
 #include "play/messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(m.move.kind >= BEGIN && m.move.kind <= PASS && m.move.way >= 0 && m.move.way < WAYS &&
                     (m.move.kind == STEP || m.move.way == 0),
                 "a move of no kind was read");
-    if (m.kind == LEFT)
+    if (m.kind == LEFT || m.kind == BACK)
         require(m.wizard >= 0 && m.wizard < MAXWIZ, "a wizard past the table was read");
+    if (m.kind == TAKEN)
+        require(m.standins != 0 && (m.standins & m.remotes) == 0, "a refusal keeping no seat was read");
     if (m.kind == SETTINGS)
         require(m.players >= MINWIZ && m.players <= MAXWIZ && m.wizard >= 0 && m.wizard < m.players &&
-                    (m.remotes >> m.players) == 0 && (m.computers >> m.players) == 0,
+                    (m.remotes >> m.players) == 0 && (m.computers >> m.players) == 0 &&
+                    (m.standins & ~m.remotes) == 0 && !std::all_of(m.secret, m.secret + SECRETBYTES,
+                                                                   [](unsigned char b) { return b == 0; }),
                 "settings out of range were read");
     return 0;
 }

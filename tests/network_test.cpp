@@ -33,7 +33,11 @@ Message make(int kind, std::function<void(Message&)> fill = nullptr)
 std::vector<Message> everykind()
 {
     return {
-        make(HELLO, [](Message& m) { m.version = 65535; }),
+        make(HELLO, [](Message& m) {
+            m.version = 65535;
+            for (std::size_t i = 0; i < SECRETBYTES; i++)
+                m.secret[i] = static_cast<unsigned char>(255 - i);
+        }),
         make(REFUSED, [](Message& m) { m.version = 1; }),
         make(SETTINGS, [](Message& m) {
             m.players = 8;
@@ -42,6 +46,8 @@ std::vector<Message> everykind()
             m.seed = 4294967295u;
             m.wizard = 6;
             m.seconds = MAXTURNSECONDS;
+            m.standins = 0x40;
+            m.secret[SECRETBYTES - 1] = 1;
         }),
         make(AWAITED, [](Message& m) { m.remotes = 0x80; }),
         make(START),
@@ -71,6 +77,14 @@ std::vector<Message> everykind()
             m.seconds = MINTURNSECONDS;
         }),
         make(WATCHFULL),
+        make(BACK, [](Message& m) {
+            m.wizard = 7;
+            m.number = 4000000000u;
+        }),
+        make(TAKEN, [](Message& m) {
+            m.remotes = 0x05;
+            m.standins = 0x82;
+        }),
     };
 }
 
@@ -97,6 +111,9 @@ TEST(Messages, EveryKindReadsBackAsItWasWritten)
         EXPECT_EQ(back.move.way, m.move.way);
         EXPECT_EQ(back.ahead, m.ahead);
         EXPECT_EQ(back.hash, m.hash);
+        EXPECT_EQ(back.standins, m.standins);
+        EXPECT_EQ(std::vector<unsigned char>(back.secret, back.secret + SECRETBYTES),
+                  std::vector<unsigned char>(m.secret, m.secret + SECRETBYTES));
     }
 }
 
@@ -111,7 +128,8 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
         {"kind 0", {0}},
         {"a kind past the last", {MESSAGEKINDS}},
         {"kind 255", {255, 0, 0, 0, 0}},
-        {"a hello without its mark", {HELLO, 'w', 'i', 'z', 'c', 1, 0}},
+        {"a hello without its mark", {HELLO, 'w', 'i', 'z', 'c', 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                      15, 16}},
         {"a start with a byte more", {START, 0}},
         {"junk", std::vector<unsigned char>(40, 'x')},
         {"more than the bound", std::vector<unsigned char>(NETMESSAGELIMIT + 1, START)},
@@ -135,6 +153,8 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
         {"the joiner's wizard not a remote one", [](Message& m) { m.wizard = 0; }},
         {"a turn's time below the least", [](Message& m) { m.seconds = MINTURNSECONDS - 1; }},
         {"a turn's time above the most", [](Message& m) { m.seconds = MAXTURNSECONDS + 1; }},
+        {"a seat given without a secret", [](Message& m) { std::fill(m.secret, m.secret + SECRETBYTES, 0); }},
+        {"a stand-in for a wizard not remote", [](Message& m) { m.standins = 0x41; }},
     };
     const Message settings = everykind()[2];
     for (const auto& [what, change] : fields) {
@@ -157,6 +177,9 @@ TEST(Messages, AnythingButOneWholeMessageIsRefused)
     watched = everykind()[12];
     watched.players = 9;
     cases.push_back({"a watcher's game of nine wizards", bytes(watched)});
+    cases.push_back({"a wizard back past the table", {BACK, MAXWIZ, 1, 0, 0, 0}});
+    cases.push_back({"no seat kept", {TAKEN, 0x03, 0}});
+    cases.push_back({"a seat both played and kept", {TAKEN, 0x03, 0x06}});
 
     for (const Case& c : cases) {
         Message m;
@@ -262,6 +285,9 @@ TEST(NetworkOptions, HostingAndJoining)
     EXPECT_EQ(turnlimit, 0) << "no bound on a turn unless asked";
     ASSERT_EQ(parse({"--host", "7300", "--remote", "2", "--turn-seconds", "90"}), Asked::PLAY) << optionfault;
     EXPECT_EQ(turnlimit, 90);
+    EXPECT_EQ(strangers, 0) << "a seat kept for its player is kept unless asked";
+    ASSERT_EQ(parse({"--host", "7300", "--remote", "2", "--let-strangers-in"}), Asked::PLAY) << optionfault;
+    EXPECT_EQ(strangers, 1);
     ASSERT_EQ(parse({"--join", "board.example:65535", "--scale", "2", "--record", "mine.wzr"}), Asked::PLAY)
         << optionfault;
     EXPECT_STREQ(joinaddress, "board.example");
@@ -309,6 +335,8 @@ TEST(NetworkOptions, RefusedInOneLine)
         {{"--join", "h:7300", "--watch=yes"}, "--watch takes no value"},
         {{"--host", "7300", "--remote", "2", "--turn-seconds", "9"}, "--turn-seconds"},
         {{"--host", "7300", "--remote", "2", "--turn-seconds", "3601"}, "--turn-seconds"},
+        {{"--let-strangers-in"}, "--let-strangers-in is for a host: give --host PORT too"},
+        {{"--join", "h:7300", "--let-strangers-in"}, "--let-strangers-in is for a host"},
         {{"--host", "7300", "--remote", "all"}, "the host plays at least one wizard"},
         {{"--host", "7300", "--players", "2", "--remote", "1,2"}, "the host plays at least one wizard"},
         {{"--host", "7300", "--remote", "2", "--computer", "2"}, "wizard 2 is the computer's already"},

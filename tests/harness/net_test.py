@@ -36,16 +36,24 @@ SLOW_LINK = os.environ.get("WIZ_LINK") == "slow"
 LINK_DELAY = 0.05
 
 
-@contextlib.contextmanager
+_links = {}
+
+
 def _slow_link(options, display, env):
-    """The joiner of options, joined through the delaying proxy."""
+    """The joiner of options, joined through the delaying proxy: one proxy for
+    each host, kept for the scenario, so that a joiner started again joins
+    the same address, as a player's would."""
     at = options.index("--join") + 1
     host, port = options[at].rsplit(":", 1)
-    with Proxy(int(port), delay=LINK_DELAY, drop=0, duplicate=0, jitter=0) as proxy:
-        options = options[:at] + ("%s:%d" % (host, proxy.port),) + options[at + 1:]
-        with Game(build_dir(), display=display, env=env,
-                  command=[os.path.join(build_dir(), "wizboard"), *options]) as game:
-            yield game
+    if port not in _links:
+        _links[port] = Proxy(int(port), delay=LINK_DELAY, drop=0, duplicate=0, jitter=0).__enter__()
+    options = options[:at] + ("%s:%d" % (host, _links[port].port),) + options[at + 1:]
+    return Game(build_dir(), display=display, env=env, command=[os.path.join(build_dir(), "wizboard"), *options])
+
+
+def joined_port(port):
+    """The port a joiner of the host on port joined: the proxy's, over the slow link."""
+    return _links[str(port)].port if str(port) in _links else port
 
 
 def wizboard(*options, display, env=None):
@@ -695,19 +703,22 @@ class Resumed(unittest.TestCase):
 
     def test_a_lost_host_resumes_its_record_and_the_player_joins_again(self):
         # Orrin is the host's computer's, Kib the joiner's, who passes. The
-        # host is killed a few turns in; it goes on with its record, the
-        # joiner joins again, and the game ends. The joiner's second record
-        # holds the whole game, the moves before the loss included, and is
-        # the host's.
+        # host is killed a few turns in; it goes on with its record, keeping
+        # Kib's seat for its player: a machine of another account is
+        # refused, the joiner joins again, and the game ends. The joiner's
+        # second record holds the whole game, the moves before the loss
+        # included, and is the host's.
         folder = tempfile.mkdtemp(prefix="wizboard-net-")
         kept, again = os.path.join(folder, "host.wzr"), os.path.join(folder, "joiner.wzr")
+        host_account = {"XDG_STATE_HOME": os.path.join(folder, "host-state")}
+        joiner_account = {"XDG_STATE_HOME": os.path.join(folder, "joiner-state")}
         try:
             port = free_udp_port()
             at = "127.0.0.1:%d" % port
             with VirtualDisplay() as xh, VirtualDisplay() as xj:
                 with wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
-                              "--host", at, "--record", kept, display=xh) as host, \
-                        wizboard("--join", at, display=xj) as joiner:
+                              "--host", at, "--record", kept, display=xh, env=host_account) as host, \
+                        wizboard("--join", at, display=xj, env=joiner_account) as joiner:
                     host.window()
                     joiner.window()
                     # Kib passes twice; Orrin's third turn is under way.
@@ -716,19 +727,21 @@ class Resumed(unittest.TestCase):
                         press(joiner, "Tab")
                     os.killpg(host.proc.pid, signal.SIGKILL)
                     ended_by_its_host(self, joiner, "the host was lost", LOST_NOTICE)
-                with wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh) as host:
+                with wizboard("--resume", kept, "--host", at, "--remote", "2", display=xh, env=host_account) as host:
                     host.window()
                     await_picture(host, lambda s: notice_shown(s, "Waiting for Kib's player"),
                                   "the resumed host's waiting board")
-                    with wizboard("--join", at, "--record", again, display=xj) as joiner:
+                    with wizboard("--join", at, display=xj) as stranger:
+                        stranger.window()
+                        refused_seat(self, stranger, KEPT_LINE, KEPT_NOTICE)
+                    with wizboard("--join", at, "--record", again, display=xj, env=joiner_account) as joiner:
                         joiner.window()
                         pass_until(lambda: victory_shown(host.shot()), {joiner: 1})
                         await_picture(joiner, victory_shown, "the victory screen on the joiner", timeout=30)
                         for g in (joiner, host):
                             g.keys("Escape")
                             self.assertEqual(g.finish().status, 0)
-            with open(kept) as f, open(again) as g:
-                self.assertEqual(g.read(), f.read())
+            one_record(self, [kept, again])
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -780,6 +793,173 @@ class ThreeMachines(unittest.TestCase):
             result = g.finish()
             self.assertEqual(result.status, 0, result)
             self.assertIn(ESC_LINE, result.out)
+
+
+def one_record(test, records):
+    """Every machine's record is one record, and each passes --check."""
+    kept = []
+    for record in records:
+        with open(record) as f:
+            kept.append(f.read())
+        check = subprocess.run([os.path.join(build_dir(), "wizboard"), "--check", record],
+                               cwd=build_dir(), capture_output=True, text=True, timeout=60)
+        test.assertEqual(check.returncode, 0, (record, check))
+        test.assertIn("every state matches", check.stdout)
+    for record, text in zip(records[1:], kept[1:]):
+        test.assertEqual(text, kept[0], record)
+
+
+def refused_seat(test, game, line, shown):
+    """The joiner found no seat: the notice until a key, the line, status 1."""
+    await_picture(game, lambda s: notice_rows_shown(s, shown), "the refusal's notice", timeout=30)
+    game.keys("space", pause=0)
+    result = game.finish(timeout=10)
+    test.assertEqual(result.status, 1, result)
+    test.assertTrue(result.err.endswith("wizboard: %s\n" % line), result.err)
+
+
+KEPT_LINE = "no seat is free: kept for their players: Kib"
+KEPT_NOTICE = "No seat is free: kept for their players: Kib. A key closes the window."
+
+
+class BackAfterADrop(unittest.TestCase):
+
+    def test_a_joiner_killed_in_its_walk_comes_back_and_plays_its_wizard_again(self):
+        # Orrin is the host's computer's, Kib and Quill the joiners'. Kib's
+        # machine is killed in its walk and started again at once with the
+        # same command from the same account: the computer ends the walk,
+        # and from the next hand-over Kib is its player's again, every other
+        # machine saying so. The game ends with one record on every machine.
+        self.come_back(None)
+
+    def test_a_joiner_comes_back_through_a_slow_link(self):
+        # The same, the joiners through a link of 100 ms that reorders and
+        # duplicates.
+        self.come_back(dict(delay=0.1, drop=0.0, duplicate=0.05, jitter=0.05))
+
+    def come_back(self, link):
+        port = free_udp_port()
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        records = [os.path.join(folder, name + ".wzr") for name in ("host", "kib", "quill")]
+        kib_account = {"XDG_STATE_HOME": os.path.join(folder, "kib-state")}
+        try:
+            with VirtualDisplay() as xh, VirtualDisplay() as xk, VirtualDisplay() as xq, \
+                    contextlib.ExitStack() as games:
+                host = games.enter_context(
+                    wizboard("--players", "3", "--computer", "1", "--remote", "2,3", "--seed", "5",
+                             "--host", "127.0.0.1:%d" % port, "--record", records[0], display=xh))
+                at = "127.0.0.1:%d" % (games.enter_context(Proxy(port, **link)).port if link else port)
+                host.window()
+                kib = games.enter_context(wizboard("--join", at, "--record", records[1], display=xk,
+                                                   env=kib_account))
+                kib.window()
+                await_picture(kib, lambda s: notice_shown(s, "Waiting for Quill's player"), "the wait for Quill's")
+                quill = games.enter_context(wizboard("--join", at, "--record", records[2], display=xq))
+                quill.window()
+                await_picture(kib, lambda s: turn_shown(s) == 1, "Kib's turn", timeout=60)
+                press(kib, "s")
+                await_picture(host, lambda s: shows(s, [(CAPTIONS["walk"], 5, 319)], COLOUR["WHITE"]),
+                              "Kib's walk on the host")
+                os.killpg(kib.proc.pid, signal.SIGKILL)
+                kib.finish()
+                kib = games.enter_context(wizboard("--join", at, "--record", records[1], display=xk,
+                                                   env=kib_account))
+                kib.window()
+                for g in (host, quill):
+                    await_picture(g, lambda s: notice_shown(s, "Kib's player is back"),
+                                  "the line about Kib's player on every other machine", timeout=30)
+                await_picture(kib, lambda s: notice_shown(s, "You play Kib again"), "the returner's line")
+                self.assertIn("dropped: its player is back on another connection", host.said())
+                # Kib's next turn, after Quill's and Orrin's, is its player's:
+                # its own line shows, and its Tab passes it.
+                await_picture(quill, lambda s: turn_shown(s) == 2, "Quill's turn")
+                press(quill, "Tab")
+                await_picture(kib, lambda s: turn_shown(s) == 1 and own_shown(s, "Kib"), "Kib's next turn",
+                              timeout=60)
+                press(kib, "Tab")
+                await_picture(host, lambda s: turn_shown(s) == 2, "Quill's turn after Kib's pass")
+                pass_until(lambda: victory_shown(host.shot()), {kib: 1, quill: 2}, timeout=240)
+                for g in (kib, quill):
+                    await_picture(g, victory_shown, "the victory screen on every machine", timeout=30)
+                for g in (host, kib, quill):
+                    g.keys("Escape")
+                    result = g.finish()
+                    self.assertEqual(result.status, 0, result)
+                    self.assertNotIn("differs", result.err)
+            one_record(self, records)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_seat_kept_for_its_player_refuses_a_stranger_unless_the_host_lets_strangers_in(self):
+        # Kib's player leaves. A machine of another account, a peer with a
+        # forged secret and one with none find no seat; a peer with Kib's
+        # secret is let in. A host started with --let-strangers-in gives
+        # the seat to the stranger, whose state folder cannot be made (a
+        # file stands there): it says so and plays on. The player who left
+        # then finds the game full.
+        folder = tempfile.mkdtemp(prefix="wizboard-net-")
+        account = {"XDG_STATE_HOME": os.path.join(folder, "state")}
+        try:
+            for strangers in (False, True):
+                with self.subTest(strangers=strangers):
+                    port = free_udp_port()
+                    at = "127.0.0.1:%d" % port
+                    with VirtualDisplay() as xh, VirtualDisplay() as xj, \
+                            wizboard("--players", "2", "--computer", "1", "--remote", "2", "--seed", "5",
+                                     "--host", at, *(["--let-strangers-in"] if strangers else []),
+                                     display=xh) as host:
+                        host.window()
+                        with wizboard("--join", at, display=xj, env=account) as joiner:
+                            joiner.window()
+                            await_picture(joiner, lambda s: notice_shown(s, "You play Kib"),
+                                          "the game's start")
+                            joiner.keys("Escape")
+                            self.assertEqual(joiner.finish().status, 0)
+                        await_picture(host, lambda s: notice_shown(s, "Kib's player left: the computer plays Kib"),
+                                      "the line about Kib's player's going")
+                        with open(os.path.join(folder, "state", "wizboard", "join-127.0.0.1-%d" % joined_port(port))) as f:
+                            secret = f.read().split()[-1]
+                        if not strangers:
+                            with wizboard("--join", at, display=xj) as stranger:
+                                stranger.window()
+                                refused_seat(self, stranger, KEPT_LINE, KEPT_NOTICE)
+                            forged = ("%032x" % (int(secret, 16) ^ 1), "0" * 32)
+                            for hello in forged:
+                                status, said = netpeer("join", at, "sealed", version(), hello, "untillost", 10000)
+                                self.assertEqual(status, 0, said)
+                                self.assertEqual(re.findall(r"^message (\d+)", said, re.M), [str(facts()["taken_kind"])], said)
+                                self.assertIn("standins=2 ", said, "Kib named as kept")
+                            self.assertIn("refused: the free wizards are kept for their players", host.said())
+                            status, said = netpeer("join", at, "sealed", version(), secret, "wait", 1500)
+                            self.assertEqual(status, 0, said)
+                            self.assertRegex(said, r"message 3 .* wizard=1 .*standins=2 secret=%s" % secret,
+                                             "Kib's seat, its secret as it was, the computer playing it for now")
+                        else:
+                            blocked = os.path.join(folder, "a-file")
+                            with open(blocked, "w") as f:
+                                f.write("not a folder")
+                            with wizboard("--join", at, display=xj, env={"XDG_STATE_HOME": blocked}) as stranger:
+                                stranger.window()
+                                await_picture(host, lambda s: notice_shown(s, "Kib's player is back"),
+                                              "the stranger in Kib's seat")
+                                await_picture(stranger, lambda s: turn_shown(s) == 1 and own_shown(s, "Kib"),
+                                              "Kib's turn, the stranger's")
+                                self.assertIn("wizboard: the seat's secret is not kept: %s/wizboard/join-127.0.0.1-%d "
+                                              "cannot be written (Not a directory)\n" % (blocked, joined_port(port)),
+                                              stranger.said())
+                                with VirtualDisplay() as xl, \
+                                        wizboard("--join", at, display=xl, env=account) as former:
+                                    result = former.finish(timeout=30)
+                                    self.assertEqual(result.status, 1)
+                                    self.assertTrue(result.err.endswith(
+                                        "wizboard: the game has a player for every wizard already\n"), result.err)
+                                stranger.keys("Escape")
+                                self.assertEqual(stranger.finish().status, 0)
+                        self.assertTrue(host.running())
+                        host.keys("Escape")
+                        self.assertEqual(host.finish().status, 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 class BadNetwork(unittest.TestCase):
@@ -1295,8 +1475,9 @@ class Hostile(unittest.TestCase):
     def test_a_joiner_that_claims_or_shows_a_difference_is_the_one_dropped(self):
         # Kib's player is a game, Quill's the peer. Whatever turn the peer
         # claims a difference at, it alone goes, and the number goes nowhere;
-        # a peer back in Quill's place whose hash is not the host's is told
-        # the turn and goes too. The host and the honest joiner play on.
+        # a peer back in Quill's place, with the seat's secret, whose hash is
+        # not the host's is told the turn and goes too. The host and the
+        # honest joiner play on.
         port = free_udp_port()
         at = "127.0.0.1:%d" % port
         with VirtualDisplay() as xh, VirtualDisplay() as xj, \
@@ -1313,8 +1494,9 @@ class Hostile(unittest.TestCase):
                 await_picture(g, lambda s: notice_shown(s, "Quill's player left: the computer plays Quill"),
                               "the line about the peer's going")
             self.assertIn("dropped: it says its game differs from the host's\n", host._read(host._err))
+            secret = re.search(r"message 3 .* secret=([0-9a-f]+)", said).group(1)
 
-            status, said = netpeer("join", at, "hello", version(), "moves", 1, 20000, "hashed", 0, 12345,
+            status, said = netpeer("join", at, "sealed", version(), secret, "moves", 1, 20000, "hashed", 0, 12345,
                                    "untillost", 10000)
             self.assertEqual(status, 0, said)
             self.assertRegex(said, r"message 3 .* wizard=2 ", "the peer back in Quill's place")
@@ -1412,6 +1594,31 @@ class Hostile(unittest.TestCase):
             self.assertIn("number=3 ", said)
             self.assertNotIn("number=4 ", said)
             self.assertNotIn("dropped", host._read(host._err))
+            host.keys("Escape")
+            self.assertEqual(host.finish().status, 0)
+
+    def test_a_move_for_a_wizard_not_yet_handed_back_is_out_of_turn(self):
+        # Orrin is the host's person's, Kib the peer's. The peer goes in
+        # Kib's turn, and the computer, a key every 1.2 s, plays Kib; a peer
+        # back with Kib's secret at once is let in, but Kib is the
+        # computer's until the next hand-over, so a move for it is out of turn.
+        port = free_udp_port()
+        at = "127.0.0.1:%d" % port
+        with VirtualDisplay() as xh, wizboard("--players", "2", "--remote", "2", "--seed", "5", "--pace", "60",
+                                              "--host", at, display=xh) as host:
+            host.window()
+            first = subprocess.Popen([os.path.join(build_dir(), "wiznetpeer"), "join", at, "hello", str(version()),
+                                      "moves", "1", "20000"], stdout=subprocess.PIPE, text=True)
+            await_picture(host, lambda s: turn_shown(s) == 0 and not notice_shown(
+                s, "Waiting for Kib's player"), "the game's start")
+            press(host, "Tab")
+            said = first.communicate(timeout=30)[0]
+            self.assertEqual(first.returncode, 0, said)
+            secret = re.search(r"message 3 .* secret=([0-9a-f]+)", said).group(1)
+            status, said = netpeer("join", at, "sealed", version(), secret, "propose", 2, 4, 0, "untillost", 10000)
+            self.assertEqual(status, 0, said)
+            self.assertRegex(said, r"message 3 .* wizard=1 .*standins=2 ")
+            self.assertIn("dropped: a move out of turn", host.said())
             host.keys("Escape")
             self.assertEqual(host.finish().status, 0)
 

@@ -14,6 +14,7 @@
 // Steps, run in order once connected (a host: once a machine has joined):
 //   hello V          a hello of protocol version V
 //   watch V          a watcher's hello of protocol version V
+//   sealed V HEX     a hello of protocol version V with the seat's secret HEX
 //   raw HEX          these bytes as one message
 //   junk N           N bytes of junk as one message
 //   propose N KIND WAY   a move as move number N (KIND 1 begin .. 4 pass)
@@ -27,8 +28,8 @@
 //                    status 3 if they have not within MS milliseconds
 //   untillost MS     listen until the other machine goes; status 3 if it has
 //                    not within MS milliseconds
-// Printed: "connected", "lost", "message KIND" with the fields that kind has,
-// "junk N" for bytes that are no message.
+// Printed: "connected", "lost", "message KIND" with the fields that kind has
+// (a secret in hex), "junk N" for bytes that are no message.
 
 #include "play/play.h"
 
@@ -64,9 +65,13 @@ void say(const NetNews& news)
             break;
         }
         moved += m.kind == MOVED;
-        std::printf("message %d version=%u players=%d computers=%u remotes=%u wizard=%d number=%u move=%d/%d\n",
+        char secret[2 * SECRETBYTES + 1];
+        for (std::size_t i = 0; i < SECRETBYTES; i++)
+            std::snprintf(secret + 2 * i, 3, "%02x", m.secret[i]);
+        std::printf("message %d version=%u players=%d computers=%u remotes=%u wizard=%d number=%u move=%d/%d "
+                    "standins=%u secret=%s\n",
                     m.kind, m.version, m.players, m.computers, m.remotes, m.wizard, m.number, m.move.kind,
-                    m.move.way);
+                    m.move.way, m.standins, secret);
         break;
     }
     case NetEvent::TURNEDAWAY: std::printf("turned away: %s\n", news.why); break;
@@ -185,6 +190,14 @@ int main(int argc, char** argv)
             m.version = static_cast<unsigned>(arg(1));
             sendmessage(m);
             i += 1;
+        } else if (step == "sealed") {
+            m.kind = HELLO;
+            m.version = static_cast<unsigned>(arg(1));
+            const std::string hex = i + 2 < argc ? argv[i + 2] : "";
+            for (std::size_t k = 0; k < SECRETBYTES && 2 * k + 1 < hex.size(); k++)
+                m.secret[k] = static_cast<unsigned char>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
+            sendmessage(m);
+            i += 2;
         } else if (step == "refuse") {
             m.kind = REFUSED;
             m.version = static_cast<unsigned>(arg(1));
