@@ -169,12 +169,5 @@ void resetmoves()
     playedsure = 0;
     guessing = 0;
     made.clear();
-    std::fill(outside, outside + MAXWIZ, 0);
-    watcherquiet = 0;
-    outsidemove = nullptr;
-    outsideseed = nullptr;
-    onturn = nullptr;
-    onkeymove = nullptr;
-    heldkey = nullptr;
-    onwatcherkey = nullptr;
+    sources = Sources{};
 }

@@ -81,28 +81,43 @@ inline long playedsure;
 inline int guessing;             // 1 while such moves stand in the log: a hand-over logged
                                  // then calls no onturn, which comes once it is confirmed
 
-inline int outside[MAXWIZ];      // 1 for each wizard whose moves come from outside
-inline int watcherquiet;         // 1 while outside moves are fast-forwarded unseen: keys are
-                                 // dropped, and the victory screen waits for none
-// The next move of an outside wizard, NOMOVE while none has come; asked once a
-// frame in that wizard's turn when the watcher's key did not act.
-inline Move (*outsidemove)();
 // The seed a reseed takes, given the one the clock (or --seed) read; when
 // set, it may put another in its place, as a record played back does.
 using SeedSource = long (*)(SeedKind kind, long read);
-inline SeedSource outsideseed;
-// Called after every hand-over has been logged.
-inline void (*onturn)();
-// Given a key the watcher pressed in an outside wizard's turn that makes no
-// move: true when it took the key, which then acts no further (a replay's own).
-inline bool (*onwatcherkey)(int key);
-// Given a move the watcher's keys made in an outside wizard's turn, which is
-// not played here: a joiner sends its own wizard's to the host.
-inline void (*onkeymove)(Move);
-// Given the frame's key, or 0: the key to act on this frame. A joiner holds
-// the keys that may make a move while its last move is on its way to the
-// host, and gives them back one a frame, in order, once it has come back.
-inline int (*heldkey)(int key);
+
+// Where the moves of the wizards played from outside come from, and the
+// hooks that the record, the replay and the network hang on the play.
+struct Sources {
+    int outside[MAXWIZ] = {};    // 1 for each wizard whose moves come from outside
+    int watcherquiet = 0;        // 1 while outside moves are fast-forwarded unseen: keys are
+                                 // dropped, and the victory screen waits for none
+    // The next move of an outside wizard, NOMOVE while none has come; asked
+    // once a frame in that wizard's turn when the watcher's key did not act.
+    Move (*outsidemove)() = nullptr;
+    SeedSource outsideseed = nullptr;
+    void (*onturn)() = nullptr;  // called after every hand-over has been logged
+    // Given a key the watcher pressed in an outside wizard's turn that makes
+    // no move: true when it took the key, which then acts no further (a
+    // replay's own).
+    bool (*onwatcherkey)(int key) = nullptr;
+    // Given a move the watcher's keys made in an outside wizard's turn, which
+    // is not played here: a joiner sends its own wizard's to the host.
+    void (*onkeymove)(Move) = nullptr;
+    // Given the frame's key, or 0: the key to act on this frame. A joiner
+    // holds the keys that may make a move while they may not go to the host
+    // yet, and gives them back one a frame, in order.
+    int (*heldkey)(int key) = nullptr;
+};
+inline Sources sources;
+
+inline constexpr auto& outside = sources.outside;
+inline constexpr auto& watcherquiet = sources.watcherquiet;
+inline constexpr auto& outsidemove = sources.outsidemove;
+inline constexpr auto& outsideseed = sources.outsideseed;
+inline constexpr auto& onturn = sources.onturn;
+inline constexpr auto& onwatcherkey = sources.onwatcherkey;
+inline constexpr auto& onkeymove = sources.onkeymove;
+inline constexpr auto& heldkey = sources.heldkey;
 
 // 64-bit FNV-1a's offset basis and prime: the state's hash, and every other hash of the game.
 constexpr std::uint64_t FNVBASIS = 14695981039346656037ull;

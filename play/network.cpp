@@ -979,12 +979,7 @@ Move fromhost()
 
 void resetnetwork()
 {
-    netrole = ALONE;
-    awaited = 0;
-    started = 0;
-    settled = 0;
-    hostsettings = Message{};
-    movesplayed = 0;
+    session = Session{};
     for (Machine& mc : machines) {
         mc = Machine{};
         mc.wizard = NOWIZ;
@@ -999,7 +994,6 @@ void resetnetwork()
     keysheld = 0;
     resetpredict();
     std::fill(std::begin(owners), std::end(owners), Owned{0, -1});
-    watching = 0;
     returning = 0;
     backs.clear();
     cameback = false;

@@ -5,13 +5,25 @@
 
 enum Role { ALONE, HOSTING, JOINING };
 
-inline int netrole;              // ALONE unless this machine hosts or joins
-inline unsigned awaited;         // the remote wizards still without a player
-inline int started;              // 1 once every machine plays
-inline int settled;              // joiner: 1 once the host's settings came
-inline Message hostsettings;     // the settings the host sends: on a joiner, as they came
-inline unsigned movesplayed;     // moves numbered by the host, or played from it
-inline int watching;             // 1 with --watch: this joiner plays no wizard and proposes no move
+// This machine's part in a game across machines.
+struct Session {
+    int netrole = ALONE;         // ALONE unless this machine hosts or joins
+    unsigned awaited = 0;        // the remote wizards still without a player
+    int started = 0;             // 1 once every machine plays
+    int settled = 0;             // joiner: 1 once the host's settings came
+    Message hostsettings = {};   // the settings the host sends: on a joiner, as they came
+    unsigned movesplayed = 0;    // moves numbered by the host, or played from it
+    int watching = 0;            // 1 with --watch: this joiner plays no wizard and proposes no move
+};
+inline Session session;
+
+inline constexpr auto& netrole = session.netrole;
+inline constexpr auto& awaited = session.awaited;
+inline constexpr auto& started = session.started;
+inline constexpr auto& settled = session.settled;
+inline constexpr auto& hostsettings = session.hostsettings;
+inline constexpr auto& movesplayed = session.movesplayed;
+inline constexpr auto& watching = session.watching;
 constexpr const char* WATCHLINE = "You watch"; // a watcher's line where a player's names its wizard
 constexpr int WATCHERS = 8;      // the watchers a host lets in at once
 // A watcher whose messages not yet acknowledged pass the fewest it has had

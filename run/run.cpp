@@ -257,28 +257,9 @@ void loadstate()
 
 void resetrun()
 {
-    wantplayers = MAXWIZ;
-    winscale = 1;
-    seeded = 0;
-    seed = 0;
-    reseeds = 0;
-    nowindow = 0;
-    games = 0;
-    hostport = joinport = 0;
-    hostaddress[0] = joinaddress[0] = '\0';
-    remotes = 0;
-    keyplaces = 0;
-    norouter = 0;
-    strangers = 0;
-    turnlimit = 0;
-    optionfault[0] = '\0';
-    settingsfault[0] = '\0';
-    keeping = Keep::NONE;
-    keptfile = nullptr;
-    newfile = nullptr;
-    tellkept = 0;
-    turnasked = NOTURN;
-    continuing = 0;
+    commandline = Options{};
+    seeding = Seeding{};
+    keepplan = Keeping{};
     resetrecord();
     resetwriting();
     resetplayback();

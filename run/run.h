@@ -9,25 +9,56 @@
 
 // ---- Options from the command line -----------------------------------------
 
-inline int wantplayers;          // --players: wizards in the game; 8 without it
-inline int winscale;             // --scale: window pixels per page pixel; 1 without it
 constexpr int FITSCALE = 0;      // winscale for --scale max: the largest the screen takes
-inline int seeded;               // 1 with --seed: the game's seed is given, not the clock's
-inline unsigned seed;            // the game's seed: --seed's number, else the clock's second
-inline unsigned reseeds;         // reseeds of the dice so far in the game
-inline int nowindow;             // 1 with --headless: computers alone, no window, no waiting
-inline int games;                // --games: games to play headless; 0 without it
-inline int hostport;             // --host: the port this machine hosts on; 0 without it
-inline char hostaddress[64];     // --host: the one address it listens on; empty for every one
-inline unsigned remotes;         // --remote: the wizards played from other machines, bit w for wizard w
-inline int turnlimit;            // with --turn-seconds N: N; 0 without
-inline int norouter;             // 1 with --no-router: the host asks no router to open its port
-inline int strangers;            // 1 with --let-strangers-in: a seat kept for its player may go to another
-inline int joinport;             // --join: the host's port; 0 without it
-inline char joinaddress[256];    // --join: the host's name or address
-inline int keyplaces;            // --keys: 1 for position, the letters by their place; 0 for letters
-inline char optionfault[200];    // why the command line was refused
-inline char settingsfault[300];  // why the settings file was refused; empty when it was not
+
+// What the command line and the settings file ask for.
+struct Options {
+    int wantplayers = MAXWIZ;    // --players: wizards in the game; 8 without it
+    int winscale = 1;            // --scale: window pixels per page pixel; 1 without it
+    int nowindow = 0;            // 1 with --headless: computers alone, no window, no waiting
+    int games = 0;               // --games: games to play headless; 0 without it
+    int hostport = 0;            // --host: the port this machine hosts on; 0 without it
+    char hostaddress[64] = {};   // --host: the one address it listens on; empty for every one
+    unsigned remotes = 0;        // --remote: the wizards played from other machines, bit w for wizard w
+    int turnlimit = 0;           // with --turn-seconds N: N; 0 without
+    int norouter = 0;            // 1 with --no-router: the host asks no router to open its port
+    int strangers = 0;           // 1 with --let-strangers-in: a seat kept for its player may go to another
+    int joinport = 0;            // --join: the host's port; 0 without it
+    char joinaddress[256] = {};  // --join: the host's name or address
+    int keyplaces = 0;           // --keys: 1 for position, the letters by their place; 0 for letters
+    char optionfault[200] = {};  // why the command line was refused
+    char settingsfault[300] = {}; // why the settings file was refused; empty when it was not
+};
+
+// The game's seed, and how many times the dice were seeded from it.
+struct Seeding {
+    int seeded = 0;              // 1 with --seed: the game's seed is given, not the clock's
+    unsigned seed = 0;           // the game's seed: --seed's number, else the clock's second
+    unsigned reseeds = 0;        // reseeds of the dice so far in the game
+};
+
+inline Options commandline;
+inline Seeding seeding;
+
+inline constexpr auto& wantplayers = commandline.wantplayers;
+inline constexpr auto& winscale = commandline.winscale;
+inline constexpr auto& nowindow = commandline.nowindow;
+inline constexpr auto& games = commandline.games;
+inline constexpr auto& hostport = commandline.hostport;
+inline constexpr auto& hostaddress = commandline.hostaddress;
+inline constexpr auto& remotes = commandline.remotes;
+inline constexpr auto& turnlimit = commandline.turnlimit;
+inline constexpr auto& norouter = commandline.norouter;
+inline constexpr auto& strangers = commandline.strangers;
+inline constexpr auto& joinport = commandline.joinport;
+inline constexpr auto& joinaddress = commandline.joinaddress;
+inline constexpr auto& keyplaces = commandline.keyplaces;
+inline constexpr auto& optionfault = commandline.optionfault;
+inline constexpr auto& settingsfault = commandline.settingsfault;
+
+inline constexpr auto& seeded = seeding.seeded;
+inline constexpr auto& seed = seeding.seed;
+inline constexpr auto& reseeds = seeding.reseeds;
 
 extern const char* const GAMEVERSION; // the game's, as --version and a record name it
 
@@ -59,15 +90,26 @@ const char* levelchoice();       // the levels to choose from: "easy, normal, ha
 // unseen and go on from where it stopped. The record itself is read and
 // written by run/record.h, and played back by run/playback.h.
 enum class Keep { NONE, RECORD, REPLAY, CHECK, RESUME };
-inline Keep keeping;
-inline const char* keptfile;     // the record's FILE, as given
-inline const char* newfile;      // the record a game played on from a turn of FILE is written
-                                 // into: --record's beside --resume --turn; null for FILE itself
 constexpr long long NOTURN = -(1LL << 62); // turnasked without --turn
-inline long long turnasked;      // --turn: the turn a replay starts at, or a resumed game goes
+// What is done with a record, and from which turn.
+struct Keeping {
+    Keep keeping = Keep::NONE;
+    const char* keptfile = nullptr; // the record's FILE, as given
+    const char* newfile = nullptr; // the record a game played on from a turn of FILE is written
+                                 // into: --record's beside --resume --turn; null for FILE itself
+    long long turnasked = NOTURN; // --turn: the turn a replay starts at, or a resumed game goes
                                  // on from; NOTURN without it, and once the record is played
-inline int tellkept;             // 1 when an unfinished end says where the game is kept
-inline int continuing;           // 1 with --continue: the last unfinished game kept is resumed
+    int tellkept = 0;            // 1 when an unfinished end says where the game is kept
+    int continuing = 0;          // 1 with --continue: the last unfinished game kept is resumed
+};
+inline Keeping keepplan;
+
+inline constexpr auto& keeping = keepplan.keeping;
+inline constexpr auto& keptfile = keepplan.keptfile;
+inline constexpr auto& newfile = keepplan.newfile;
+inline constexpr auto& turnasked = keepplan.turnasked;
+inline constexpr auto& tellkept = keepplan.tellkept;
+inline constexpr auto& continuing = keepplan.continuing;
 
 // ---- The new game's dice ---------------------------------------------------
 

@@ -255,7 +255,7 @@ fault load-pages view/view.h - 'int actscr = 1, nexscr = 0;' 'int actscr = 0, ne
 fault load-camera game/game.h - 'int actioncam = 0;' 'int actioncam = 1;'
 fault load-mode game/game.h - 'int cmode = 0;' 'int cmode = 1;'
 fault load-allowance game/game.h - 'int moves = 10;' 'int moves = 12;'
-fault load-players run/run.cpp - 'wantplayers = MAXWIZ;' 'wantplayers = MAXWIZ - 1;'
+fault load-players run/run.h - 'int wantplayers = MAXWIZ;' 'int wantplayers = MAXWIZ - 1;'
 fault load-step-unit run/setup.cpp - 'adder = 1;' 'adder = 2;'
 fault load-centre run/setup.cpp - 'hmaxy = maxy / 2;' 'hmaxy = maxy / 2 + 1;'
 fault load-tilted-view run/setup.cpp - $'    minor = (1 / angchange) * major;\n' ''
