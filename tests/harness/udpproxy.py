@@ -9,7 +9,8 @@ after `delay` plus up to `jitter` seconds, chosen afresh for each, so that
 later ones may overtake earlier ones; with probability `duplicate` it is sent
 a second time, later still. Each client address gets a socket of its own
 towards the target, as a router's port mapping would. The random choices
-come from `seed`, so a run can be repeated.
+come from `seed`, so a run can be repeated. `tap(data, to_target)`, if
+given, is told of every datagram as it is sent on, from the proxy's thread.
 """
 
 import heapq
@@ -28,10 +29,11 @@ def free_udp_port():
 
 
 class Proxy:
-    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1):
+    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1, tap=None):
         self.target = ("127.0.0.1", target_port)
         self.delay, self.drop, self.duplicate, self.jitter = delay, drop, duplicate, jitter
         self.random = random.Random(seed)
+        self.tap = tap
         self.front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.front.bind(("127.0.0.1", 0))
         self.port = self.front.getsockname()[1]
@@ -93,5 +95,7 @@ class Proxy:
                     sock.sendto(data, address)
                     self.counts["passed"] += 1
                     self.bytes += len(data)
+                    if self.tap:
+                        self.tap(data, address == self.target)
                 except OSError:
                     pass
