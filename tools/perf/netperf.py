@@ -148,7 +148,7 @@ def spread(found, unit="ms"):
 
 
 def say(name, text):
-    print("  %-46s %s" % (name, text), flush=True)
+    print("  %-50s %s" % (name, text), flush=True)
 
 
 def game(build, display, *options, env=None):
@@ -283,7 +283,7 @@ def shown_at(probe, newcomer, host, began, timeout=60):
         looked = int(time.monotonic() * 1000) % 2 ** 32
         try:
             seen = window_pixels(newcomer.shot())
-        except RuntimeError:        # its window has just gone
+        except (RuntimeError, subprocess.CalledProcessError):   # its window has just gone
             continue
         if seen == board and last is not None:
             for stamp, x, y, w, h in probe.changes():
