@@ -43,6 +43,7 @@ exit status says whether every run went as it should.
 """
 
 import argparse
+import hashlib
 import math
 import os
 import shutil
@@ -261,37 +262,49 @@ def report_keys(build, turns, delay):
 
 # ---- Catching up ---------------------------------------------------------------
 
+SETTLED = 1.0                    # no change of a shared row this long: a newcomer has caught up
+
+
 def shown_at(probe, newcomer, host, began, timeout=60):
     """Ms from `began` (monotonic) to newcomer's screen showing host's board,
-    by the X server's time of the last change of a shared row before the
-    first picture that shows it; None if it ended or never did."""
-    last = None
+    or None if it ended first or never did. Its pictures are kept until
+    its shared rows have not changed for SETTLED; the host's board is then
+    its settled picture, and the moment is the X server's time of the last
+    change of a shared row before the first of the newcomer's pictures that
+    shows that board. (A picture of the host's taken beside each of the
+    newcomer's could show both before the start of play, and so alike.)"""
+    changed, seen = [], []       # server times of shared rows' changes; (time looked, picture)
+    top = 0
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         if not newcomer.running():
             return None
         for stamp, x, y, w, h in probe.changes():
-            if any(shared_row(r) for r in range(max(0, y), min(480, y + h))):
-                last = stamp
+            if any(shared_row(r - top) for r in range(y, y + h)):
+                changed.append(stamp)
+        now = int(time.monotonic() * 1000) % 2 ** 32
+        if seen and changed and (now - changed[-1]) % 2 ** 32 > SETTLED * 1000:
+            break
         if newcomer.wid is None:
             ids = newcomer._windows()
             if not ids:
                 time.sleep(0.02)
                 continue
             newcomer.wid = ids[0]
-        board = window_pixels(host.shot())
-        looked = int(time.monotonic() * 1000) % 2 ** 32
+            top = newcomer.origin()[1]
         try:
-            seen = window_pixels(newcomer.shot())
+            picture = hashlib.sha1(window_pixels(newcomer.shot())).digest()
         except (RuntimeError, subprocess.CalledProcessError):   # its window has just gone
             continue
-        if seen == board and last is not None:
-            for stamp, x, y, w, h in probe.changes():
-                if (looked - stamp) % 2 ** 32 < 2 ** 31 and any(
-                        shared_row(r) for r in range(max(0, y), min(480, y + h))):
-                    last = stamp
-            return (last - int(began * 1000)) % 2 ** 32
+        seen.append((int(time.monotonic() * 1000) % 2 ** 32, picture))
         time.sleep(0.01)
+    else:
+        return None
+    board = hashlib.sha1(window_pixels(host.settled())).digest()
+    for looked, picture in seen:
+        if picture == board:
+            before = [c for c in changed if (looked - c) % 2 ** 32 < 2 ** 31]
+            return (before[-1] - int(began * 1000)) % 2 ** 32 if before else None
     return None
 
 
@@ -357,8 +370,9 @@ def report_catch_up(build, runs, folder):
 # ---- A joiner started again ----------------------------------------------------
 
 def restart(build, account):
-    """(ms to the host's board, ms to its own turn, starts refused) of a
-    joiner killed and started again, from the first start again."""
+    """(ms from the start again to the host's board, ms from the host's
+    player's Tab to Kib's turn on the joiner's screen as its own, starts
+    the host refused) of a joiner killed and started again."""
     port = free_udp_port()
     at = "127.0.0.1:%d" % port
     env = {"XDG_STATE_HOME": os.path.join(account, "state")}
@@ -370,15 +384,17 @@ def restart(build, account):
             # Orrin's turn, the host's player's: the computer would not play Kib yet.
             os.killpg(first.proc.pid, signal.SIGKILL)
             first.finish()
-        probe = KeyProbe(xj.name)
+        probes = [KeyProbe(xh.name), KeyProbe(xj.name)]
         try:
             refused = 0
             began = time.monotonic()
             while True:
-                quiet(probe)
+                quiet(probes[1])
                 joiner = game(build, xj, "--join", at, env=env)
                 with joiner:
-                    joined = shown_at(probe, joiner, host, began)
+                    joined = shown_at(probes[1], joiner, host, began)
+                    if joined is None and joiner.running():
+                        raise RuntimeError("the joiner started again never showed the host's board")
                     if joined is None:
                         said = joiner.finish().err
                         if FULL not in said:
@@ -386,16 +402,14 @@ def restart(build, account):
                         refused += 1
                         time.sleep(RETRY)
                         continue
-                    host.keys("Tab", pause=0)
-                    end = time.monotonic() + 60
-                    while time.monotonic() < end:
-                        shot = joiner.shot()
-                        if turn_shown(shot) == KIB and own_shown(shot, "Kib"):
-                            return joined, (time.monotonic() - began) * 1000, refused
-                        time.sleep(0.02)
-                    raise RuntimeError("Kib's turn never showed as the joiner's own")
+                    quiet(*probes)
+                    passed = probes[0].latencies("Tab", [probes[1]], timeout=10)[0]
+                    shot = joiner.settled()
+                    own = passed if turn_shown(shot) == KIB and own_shown(shot, "Kib") else None
+                    return joined, own, refused
         finally:
-            probe.close()
+            for p in probes:
+                p.close()
 
 
 def report_restart(build, runs, folder):
@@ -404,9 +418,9 @@ def report_restart(build, runs, folder):
         account = os.path.join(folder, "account%d" % n)
         os.makedirs(account)
         found.append(restart(build, account))
-    print("A joiner killed and started again, %d runs, in ms from the start again:" % runs)
-    say("the host's board on its screen", spread([j for j, _, _ in found]))
-    say("its own wizard's turn, the host's player passing", spread([o for _, o, _ in found]))
+    print("A joiner killed and started again at once, %d runs:" % runs)
+    say("from the start again to the host's board on it", spread([j for j, _, _ in found]))
+    say("then the host's Tab to Kib's turn on it, its own", spread([o for _, o, _ in found]))
     say("starts the host refused, a second apart", spread([r for _, _, r in found], unit="starts"))
 
 
