@@ -30,13 +30,14 @@ way ("proxy"). Prints:
   the joiner's start to its screen showing the host's board, against the
   same for a game at its start. The moment is the X server's time of the
   last change of the joiner's screen, outside the rows that say who plays
-  where, before the picture that shows the host's board.
+  where, before the first picture of it that shows the host's settled board.
 - restart: a joiner is killed in the host's player's turn and started again
   at once with the same --join, from the same account's folders; as long as
   the host refuses it, it is started again a second later, as a player
-  would. The times from the restart to its screen showing the host's board,
-  and to its own wizard's turn on its screen ("You play Kib") once the
-  host's player has passed to it.
+  would. The time from the first start again to its screen showing the
+  host's board, then from the host's player's Tab to the first change of
+  the joiner's screen, which must show Kib's turn as its own ("You play
+  Kib").
 
 The figures are to read, not a test: nothing here fails on a time. The
 exit status says whether every run went as it should.
