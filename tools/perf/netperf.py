@@ -91,7 +91,7 @@ def enet_parts(data):
     ENet's own commands are the keep-alive's; the protocol header goes with
     the rest if there is any."""
     header = 4 if data[0] & 0x80 else 2   # the sent-time flag, high bit of the peer id
-    at, game, keep = header, 0, 0
+    at, ours, keep = header, 0, 0
     while at + 4 <= len(data):
         command, channel = data[at] & 0x0F, data[at + 1]
         size = COMMAND_SIZE.get(command)
@@ -102,12 +102,12 @@ def enet_parts(data):
         if command == PING or (command == ACKNOWLEDGE and channel == PEER_CHANNEL):
             keep += size
         else:
-            game += size
+            ours += size
         at += size
     if at != len(data):
         return None
-    if game:
-        return game + header, keep
+    if ours:
+        return ours + header, keep
     return 0, keep + header
 
 
@@ -122,12 +122,12 @@ class Traffic:
         if parts is None:       # counted whole as the game's, and said
             self.unread += 1
             parts = len(data), 0
-        game, keep = parts
-        if game:
+        ours, keep = parts
+        if ours:
             self.datagrams += 1
         else:
             self.keep_only += 1
-        self.game += game
+        self.game += ours
         self.keep += keep
 
     def sample(self):
@@ -214,24 +214,32 @@ def across(build, turns, delay):
             idle = ((after[3] - before[3]) / spent, (after[2] - before[2]) / spent)
             times = {(k, s): [] for k in probes for s in probes}
             kinds = {(k, kind): [0, 0, 0] for k in probes for _, kind in TURN_KEYS}
-            # Orrin's turn is the host's, Kib's the joiner's.
+            # Orrin's turn is the host's, Kib's the joiner's. What passes
+            # from one key to the next is the first one's, the keep-alive
+            # apart, so that nothing comes between.
+            counting, mark = None, None
+
+            def counted(now):
+                if counting:
+                    counting[0] += now[0] - mark[0]
+                    counting[1] += now[1] - mark[1]
+                    counting[2] += 1
+
             for _ in range(turns):
                 for whose in ("host", "joiner"):
                     other = "joiner" if whose == "host" else "host"
                     for key, kind in TURN_KEYS:
                         quiet(*probes.values())
-                        before = traffic.sample()
+                        now = traffic.sample()
+                        counted(now)
+                        counting, mark = kinds[whose, kind], now
                         own, seen = probes[whose].latencies(key, [probes[whose], probes[other]],
                                                             timeout=2 + 4 * delay)
                         times[whose, whose].append(own)
                         times[whose, other].append(seen)
-                        # The last acknowledgement is a round trip behind the last change.
-                        time.sleep(2 * delay + 0.05)
-                        after = traffic.sample()
-                        counts = kinds[whose, kind]
-                        counts[0] += after[0] - before[0]
-                        counts[1] += after[1] - before[1]
-                        counts[2] += 1
+            # The last acknowledgement is a round trip behind the last change.
+            time.sleep(2 * delay + 0.5)
+            counted(traffic.sample())
             for g in (joiner, host):
                 if not g.running():
                     raise RuntimeError("a machine ended during the keys: %r" % (g.finish(),))
