@@ -23,8 +23,8 @@ way ("proxy"). Prints:
   are the game's but for ENet's keep-alive pings and their
   acknowledgements, which are counted apart; with headers adds the 28 bytes
   of IPv4 and UDP of each datagram (20 and 8). Per move (S or a step) and
-  per hand-over (the Tab that ends the walk, with the joiner's hash), from
-  the key to the last acknowledgement.
+  per hand-over (the Tab that ends the walk, with the joiner's hash), all
+  that passes from the key to the next.
 - catch-up: a joiner (and, where this build has --watch, a watcher) comes
   into a game that a host resumed from a record of 300 turns: the time from
   the joiner's start to its screen showing the host's board, against the
