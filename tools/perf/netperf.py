@@ -74,7 +74,7 @@ LONG_SEED = 7
 NOTICE_SECONDS = 4.5             # the start's notice ("You play Kib") goes after 200 frames
 QUIET = 0.15                     # no change this long: a screen has done with a key
 RETRY = 1.0                      # a refused joiner's player starts it again this much later
-FULL = "the game has a player for every wizard already"
+MAXSTARTS = 60                   # starts the host may refuse before the tool gives up
 KIB = 1                          # the joiner's wizard
 
 # ENet's commands by number (enet/protocol.h), each with its size without
@@ -381,7 +381,8 @@ def report_catch_up(build, runs, folder):
 def restart(build, account):
     """(ms from the start again to the host's board, ms from the host's
     player's Tab to Kib's turn on the joiner's screen as its own, starts
-    the host refused) of a joiner killed and started again."""
+    the host refused, the last line of the last refused) of a joiner killed
+    and started again."""
     port = free_udp_port()
     at = "127.0.0.1:%d" % port
     env = {"XDG_STATE_HOME": os.path.join(account, "state")}
@@ -395,7 +396,7 @@ def restart(build, account):
             first.finish()
         probes = [KeyProbe(xh.name), KeyProbe(xj.name)]
         try:
-            refused = 0
+            refused, why = 0, None
             began = time.monotonic()
             while True:
                 quiet(probes[1])
@@ -405,17 +406,18 @@ def restart(build, account):
                     if joined is None and joiner.running():
                         raise RuntimeError("the joiner started again never showed the host's board")
                     if joined is None:
-                        said = joiner.finish().err
-                        if FULL not in said:
-                            raise RuntimeError("the joiner started again ended: %r" % said)
+                        result = joiner.finish()
+                        if result.status != 1 or refused == MAXSTARTS:
+                            raise RuntimeError("the joiner started again ended: %r" % (result,))
                         refused += 1
+                        why = (result.err.strip().splitlines() or [""])[-1]
                         time.sleep(RETRY)
                         continue
                     quiet(*probes)
                     passed = probes[0].latencies("Tab", [probes[1]], timeout=10)[0]
                     shot = joiner.settled()
                     own = passed if turn_shown(shot) == KIB and own_shown(shot, "Kib") else None
-                    return joined, own, refused
+                    return joined, own, refused, why
         finally:
             for p in probes:
                 p.close()
@@ -428,9 +430,11 @@ def report_restart(build, runs, folder):
         os.makedirs(account)
         found.append(restart(build, account))
     print("A joiner killed and started again at once, %d runs:" % runs)
-    say("from the start again to the host's board on it", spread([j for j, _, _ in found]))
-    say("then the host's Tab to Kib's turn on it, its own", spread([o for _, o, _ in found]))
-    say("starts the host refused, a second apart", spread([r for _, _, r in found], unit="starts"))
+    say("from the start again to the host's board on it", spread([f[0] for f in found]))
+    say("then the host's Tab to Kib's turn on it, its own", spread([f[1] for f in found]))
+    say("starts the host refused, a second apart", spread([f[2] for f in found], unit="starts"))
+    for line in sorted({f[3] for f in found if f[3]}):
+        say("... each refused start said", line)
 
 
 def machine():
