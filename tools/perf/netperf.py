@@ -17,7 +17,8 @@ way ("proxy"). Prints:
   and Tab, which ends the walk and hands the turn over. For every key, the
   time to the first change of the screen where it was typed and of the other
   machine's; the same keys on one machine alone (--players 2) beside them.
-  Median, 90th percentile and worst, in ms.
+  Each key comes once the screens are quiet, at a moment drawn at random
+  within two frames after. Median, 90th percentile and worst, in ms.
 - bytes: every datagram between the joiner and the host, both ways, read
   by ENet's protocol header as the proxy passes it on. A datagram's bytes
   are the game's but for ENet's keep-alive pings and their
@@ -47,6 +48,7 @@ import argparse
 import hashlib
 import math
 import os
+import random
 import shutil
 import signal
 import statistics
@@ -73,6 +75,8 @@ LONG_GAME = 300                  # turns of the resumed game
 LONG_SEED = 7
 NOTICE_SECONDS = 4.5             # the start's notice ("You play Kib") goes after 200 frames
 QUIET = 0.15                     # no change this long: a screen has done with a key
+PHASE = 0.04                     # a key waits up to this much more, two frames
+PHASES = random.Random(1)        # how much, the same from run to run
 RETRY = 1.0                      # a refused joiner's player starts it again this much later
 MAXSTARTS = 60                   # starts the host may refuse before the tool gives up
 KIB = 1                          # the joiner's wizard
@@ -174,6 +178,15 @@ def quiet(*probes):
         p.quiet(QUIET)
 
 
+def ready(*probes):
+    """The screens quiet, then a moment at random within two frames, so that
+    the keys fall at every point of the frame's pace: a key that always
+    came as long after the last change would always find the game in the
+    same part of its frame."""
+    quiet(*probes)
+    time.sleep(PHASES.uniform(0, PHASE))
+
+
 # ---- Keys --------------------------------------------------------------------
 
 def alone(build, turns):
@@ -185,7 +198,7 @@ def alone(build, turns):
             found = []
             for _ in range(2 * turns):
                 for key, _ in TURN_KEYS:
-                    quiet(probe)
+                    ready(probe)
                     found.append(probe.latencies(key, [probe])[0])
             return found
         finally:
@@ -229,7 +242,7 @@ def across(build, turns, delay):
                 for whose in ("host", "joiner"):
                     other = "joiner" if whose == "host" else "host"
                     for key, kind in TURN_KEYS:
-                        quiet(*probes.values())
+                        ready(*probes.values())
                         now = traffic.sample()
                         counted(now)
                         counting, mark = kinds[whose, kind], now
