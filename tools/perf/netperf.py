@@ -482,6 +482,9 @@ def main():
     why = KeyProbe.missing()
     if why:
         sys.exit("netperf: " + why)
+    # Stopped from outside, it ends as at Ctrl+C, through every cleaning-up
+    # of its games, displays and folders, which a plain SIGTERM would skip.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     print("netperf: %s build, %s" % (build_type(build), machine()), flush=True)
     folder = tempfile.mkdtemp(prefix="wizboard-netperf-")
     try:
