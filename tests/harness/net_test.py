@@ -80,18 +80,24 @@ OWN_AT = (5, 32)                 # where "You play Kib" shows, under the name pa
 OWN_ROWS = range(OWN_AT[1] * 480 // 350, (OWN_AT[1] + 22) * 480 // 350 + 1)
 
 
-def window_pixels(shot):
-    """The window's picture alone, for comparing two machines' windows: the
-    rows that say which wizard is played here (under the name panel, and the
-    notice's at the start) left out, as they differ."""
-    (x0, y0), width = shot.origin, shot.width
+def shared_row(y):
+    """Whether a window row shows the same on every machine: not the rows
+    that say which wizard is played here (under the name panel, and the
+    notice's at the start), which differ."""
     # The notice's rows, which may say which wizards are played here, in as
     # many rows as the window breaks it into.
     notice_y = facts()["notice_at"][1]
     step = facts()["notice_step"]
     notice_rows = range((notice_y - 2 * step) * 480 // 350, (notice_y + step) * 480 // 350)
+    return y not in OWN_ROWS and y not in notice_rows
+
+
+def window_pixels(shot):
+    """The window's picture alone, for comparing two machines' windows: its
+    shared rows."""
+    (x0, y0), width = shot.origin, shot.width
     return b"".join(bytes(shot.data[3 * ((y0 + y) * width + x0):3 * ((y0 + y) * width + x0 + 640)])
-                    for y in range(480) if y not in OWN_ROWS and y not in notice_rows)
+                    for y in range(480) if shared_row(y))
 
 
 def own_shown(shot, name):

@@ -13,6 +13,8 @@ of those sockets has a loopback address of its own (127.0.0.2, 127.0.0.3,
 ...), so that the target sees each client as a machine of its own. The
 random choices come from `seed`, so a run can be repeated. Setting `deaf`
 drops from then on every datagram towards the clients, and none from them.
+`tap(data, to_target)`, if given, is told of every datagram as it is sent on,
+from the proxy's thread.
 
     with p.held():
         ...  # nothing goes on either way; then all of it, in its order
@@ -39,12 +41,14 @@ def free_udp_port():
 
 
 class Proxy:
-    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1, spread=False):
+    def __init__(self, target_port, delay=0.2, drop=0.1, duplicate=0.05, jitter=0.1, seed=1, spread=False,
+                 tap=None):
         self.target = ("127.0.0.1", target_port)
         self.delay, self.drop, self.duplicate, self.jitter = delay, drop, duplicate, jitter
         self.spread = spread
         self.deaf = False
         self.random = random.Random(seed)
+        self.tap = tap
         self.front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.front.bind(("127.0.0.1", 0))
         self.port = self.front.getsockname()[1]
@@ -117,5 +121,7 @@ class Proxy:
                     sock.sendto(data, address)
                     self.counts["passed"] += 1
                     self.bytes += len(data)
+                    if self.tap:
+                        self.tap(data, address == self.target)
                 except OSError:
                     pass

@@ -3,7 +3,8 @@
 # files at start-up, recordbench for --check of the kept records, wizsim,
 # the simulation of games between strategies, wizplanning for what the
 # computer's levels cost to plan, then tools/perf/perf.py in a real window on
-# its own Xvfb, and tools/perf/netperf.py for two machines on loopback.
+# its own Xvfb, and tools/perf/netperf.py for two machines on loopback and
+# through a delaying proxy (its long game recorded by wizplayrecord).
 #
 #   tools/perf/bench.sh [BUILD_DIR]
 #
@@ -19,7 +20,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
 # perf.py reads the palette's colours for its screenshots from facts.json.
-cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizdata wizfactsjson
+cmake --build "$build" -j"$(nproc)" --target wizboard bareloop wizbench databench recordbench wizsim wizplanning wizplayrecord wizdata wizfactsjson
 
 type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "bench: $build, ${type:-no} build type"

@@ -400,6 +400,33 @@ class KeyProbe:
         self.x11.XFlush(self.dpy)
         return (answered - pressed) * 1000 if changed else None
 
+    def latencies(self, key, watches, timeout=1.0):
+        """Ms from pressing `key` to the next change of each of the probes in
+        `watches` (this one among them, for its own screen), None for a
+        screen that did not change in time."""
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
+        pressed = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.x11.XFlush(self.dpy)
+        found = [None] * len(watches)
+        while None in found:
+            for i, watch in enumerate(watches):
+                if found[i] is None and list(watch._damages()):
+                    found[i] = (time.monotonic() - pressed) * 1000
+            left = pressed + timeout - time.monotonic()
+            if left <= 0 or None not in found:
+                break
+            select.select([w.fd for i, w in enumerate(watches) if found[i] is None], [], [], left)
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XFlush(self.dpy)
+        return found
+
+    def changes(self):
+        """The changes come since the last look, oldest first: (the server's
+        time in ms, as the monotonic clock's, x, y, width, height)."""
+        return [(ctypes.c_ulong.from_buffer(event, self.DAMAGE_TIME).value,
+                 *(ctypes.c_short * 4).from_buffer(event, self.DAMAGE_AREA)) for event in self._damages()]
+
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
