@@ -198,9 +198,18 @@ template <typename Each> void approaches(int target, Each each)
     }
 }
 
+// Whether a wizard on square from can strike one on sq within a turn, its walk
+// free of others: it needs a square next to sq within all the steps but the last.
+bool strikes(int from, int sq)
+{
+    const int dx = std::abs(column(from) - column(sq)), dy = std::abs(row(from) - row(sq));
+    return dx + dy <= moves || (dx + dy == moves + 1 && dx > 0 && dy > 0);
+}
+
 // ---- The expert's round ahead ---------------------------------------------------
 
 constexpr int LIKELIEST = 2;     // fights in a round after which only the likeliest outcome is played
+constexpr float EXPOSED = 0.5f;  // the chance that one in reach of the expert after the round strikes it
 
 int seat;                        // the expert the round is played out for
 
@@ -221,7 +230,11 @@ float standing()
     for (int w = 0; w < players; w++)
         if (alive(w))
             all += strength(w);
-    return strength(seat) / all;
+    float safe = 1;
+    for (int w = 0; w < players; w++)
+            if (w != seat && alive(w) && strikes(squareof(w), squareof(seat)))
+                safe *= 1 - EXPOSED * killodds(wizatt[w], wizdef[seat]);
+    return safe * strength(seat) / all;
 }
 
 float turnsfrom(int next, int fought);
@@ -385,14 +398,6 @@ void solvewalker(int a, int b, Duel& mine)
                 mine.strike[i][j] = std::max(hit(a, j, wounded, walks(WALKERHIT, mine.strike[i][j])), away);
                 mine.apart[i][j] = std::max(away, walks(WALKERHIT, mine.strike[i][j]));
             }
-}
-
-// Whether a wizard on square from can strike one on sq within a turn, its walk
-// free of others: it needs a square next to sq within all the steps but the last.
-bool strikes(int from, int sq)
-{
-    const int dx = std::abs(column(from) - column(sq)), dy = std::abs(row(from) - row(sq));
-    return dx + dy <= moves || (dx + dy == moves + 1 && dx > 0 && dy > 0);
 }
 
 // The normal level's answer, for wizard o, to the expert standing on sq with

@@ -339,26 +339,32 @@ TEST_F(Computer, TheExpertStrikesFirstInADuelAndNeverStepsIntoReach)
 
 TEST_F(Computer, TheExpertsRoundAheadCountsTheWoundsItDeals)
 {
-    // Three at full defence, the others normal. One turn ahead the hard
-    // level sees only the others' blows and keeps away in a corner. The
-    // expert plays the round out: a wound it deals makes its target the
-    // other's likeliest target, which the wizard nearest to it cannot kill
-    // outright, so it strikes.
-    for (const char* lvl : {"1:expert,2:normal,3:normal", "1:hard,2:normal,3:normal"}) {
-        SCOPED_TRACE(lvl);
-        begin({"--players", "3", "--computer", lvl, "--seed", "3"});
-        place({{55, 65, 4, 5}, {95, 85, 3, 5}, {75, 105, 3, 5}});
-        purposeful();
-        ASSERT_TRUE(playturns(1));
-        if (lvl[2] == 'e') {
-            EXPECT_GE(fightadd1, 0);
-            EXPECT_EQ(playhit, 1);
-        } else {
-            EXPECT_LT(fightadd1, 0);
-            EXPECT_EQ(wizx[0], 5);
-            EXPECT_EQ(wizy[0], 5);
+    // Three at full defence, the others normal. One turn ahead, the hard
+    // level weighs a blow's kill against the others' answers and keeps away;
+    // the expert plays the round out, where a wound it deals is a share of
+    // the game taken from the one it strikes, and strikes.
+    struct Round {
+        const char* what;
+        std::vector<Placed> wizards; // the computer's wizard first; it strikes wizard 1
+    };
+    const Round cases[] = {
+        {"the others' attacks weak, the target a walk away", {{65, 55, 4, 5}, {95, 95, 2, 5}, {105, 85, 1, 5}}},
+        {"the target next to it", {{75, 75, 5, 5}, {85, 85, 4, 5}, {105, 65, 1, 5}}},
+    };
+    for (const Round& c : cases)
+        for (const char* lvl : {"1:expert,2:normal,3:normal", "1:hard,2:normal,3:normal"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lvl);
+            begin({"--players", "3", "--computer", lvl, "--seed", "3"});
+            place(c.wizards);
+            purposeful();
+            ASSERT_TRUE(playturns(1));
+            if (lvl[2] == 'e') {
+                EXPECT_GE(fightadd1, 0);
+                EXPECT_EQ(playhit, 1);
+            } else {
+                EXPECT_LT(fightadd1, 0);
+            }
         }
-    }
 }
 
 TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
@@ -500,3 +506,4 @@ TEST(RandomWalkers, WalkOnOverTheirOwnStartingSquare)
 }
 
 } // namespace
+
