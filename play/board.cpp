@@ -6,20 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-
-bool alive(int w) { return w >= 0 && w < players && gone[w] == 0; }
-
-int squareof(int w) { return squareat(wizx[w], wizy[w]); }
-
-int apart(int a, int b) { return std::abs(column(a) - column(b)) + std::abs(row(a) - row(b)); }
-
-// A tie-break that favours no side of the board, so no seat by its side either.
-int offmiddle(int sq)
-{
-    const int dx = column(sq) - SIDE / 2, dy = row(sq) - SIDE / 2;
-    return dx * dx + dy * dy;
-}
 
 int nearest(int sq)
 {

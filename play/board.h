@@ -4,6 +4,8 @@
 
 #include "view/view.h"
 
+#include <cstdlib>
+
 // ---- The board by squares, as the computer's levels plan on it -------------
 //
 // Square c + r * SIDE is the one at column c and row r, counted from the
@@ -30,10 +32,21 @@ inline Reach theirs[MAXWIZ];     // each other's walks in its next turn, the mov
 inline int lastworth;            // every living wizard's defence, plus their number
 inline int lastwound;            // the hand-over at which lastworth last changed: a wound or a death
 
-bool alive(int w);               // wizard w is in the game and in play
-int squareof(int w);             // the square wizard w stands on
-int apart(int a, int b);         // squares between two, along the board's axes
-int offmiddle(int sq);           // how far sq lies from the board's middle, squared
+// The four below are asked for every square of every plan: defined here, so
+// that each call costs no more than its sum.
+inline bool alive(int w) { return w >= 0 && w < players && gone[w] == 0; } // wizard w is in the game and in play
+inline int squareof(int w) { return squareat(wizx[w], wizy[w]); }          // the square wizard w stands on
+inline int apart(int a, int b)   // squares between two, along the board's axes
+{
+    return std::abs(column(a) - column(b)) + std::abs(row(a) - row(b));
+}
+// How far sq lies from the board's middle, squared: a tie-break that favours
+// no side of the board, so no seat by its side either.
+inline int offmiddle(int sq)
+{
+    const int dx = column(sq) - SIDE / 2, dy = row(sq) - SIDE / 2;
+    return dx * dx + dy * dy;
+}
 int nearest(int sq);             // squares from sq to the nearest other living wizard, FAR for none
 void hold();                     // held[] from where the living wizards stand
 void reach(int w, Reach& r);     // wizard w's walks this turn, on held[]

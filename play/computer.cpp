@@ -80,14 +80,31 @@ bool passing;                    // the plan is to pass without moving
 bool pressed;                    // S has been pressed for this plan
 int waited;                      // frames since the computer's last key
 
+// The others living when the plan began, in the order of play from wizard 0,
+// each one's square and its chance of not killing this wizard in a fight:
+// asked of every square the plan weighs.
+int foes[MAXWIZ], foesat[MAXWIZ], nfoes;
+float spares[MAXWIZ];
+
+void foresee()
+{
+    nfoes = 0;
+    for (int o = 0; o < players; o++)
+        if (o != turn && alive(o)) {
+            foes[nfoes] = o;
+            foesat[nfoes] = squareof(o);
+            spares[nfoes++] = 1.0f - killing(o, turn);
+        }
+}
+
 // The chance of being killed on square sq in the others' next turns, by any
 // who can reach it, leaving out wizard spared (killed in the attack).
 float danger(int sq, int spared)
 {
     float safe = 1.0f;
-    for (int o = 0; o < players; o++)
-        if (o != turn && o != spared && alive(o) && theirs[o].steps[sq] != FAR)
-            safe *= 1.0f - killing(o, turn);
+    for (int k = 0; k < nfoes; k++)
+        if (foes[k] != spared && theirs[foes[k]].steps[sq] != FAR)
+            safe *= spares[k];
     return 1.0f - safe;
 }
 
@@ -146,9 +163,8 @@ int approachsquare(int target)
 int totalapart(int sq)
 {
     int sum = 0;
-    for (int o = 0; o < players; o++)
-        if (o != turn && alive(o))
-            sum += apart(sq, squareof(o));
+    for (int k = 0; k < nfoes; k++)
+        sum += apart(sq, foesat[k]);
     return sum;
 }
 
@@ -173,6 +189,7 @@ void plan()
 
     const int start = squareof(turn);
     survey();
+    foresee();
 
     // The target with the best odds of a kill, then of any wound; of those,
     // the most dangerous to this wizard, then the first to move after it.

@@ -21,6 +21,7 @@
 #include "play/play.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -197,9 +198,18 @@ template <typename Each> void approaches(int target, Each each)
     }
 }
 
+// Whether a wizard on square from can strike one on sq within a turn, its walk
+// free of others: it needs a square next to sq within all the steps but the last.
+bool strikes(int from, int sq)
+{
+    const int dx = std::abs(column(from) - column(sq)), dy = std::abs(row(from) - row(sq));
+    return dx + dy <= moves || (dx + dy == moves + 1 && dx > 0 && dy > 0);
+}
+
 // ---- The expert's round ahead ---------------------------------------------------
 
 constexpr int LIKELIEST = 2;     // fights in a round after which only the likeliest outcome is played
+constexpr float EXPOSED = 0.5f;  // the chance that one in reach of the expert after the round strikes it
 
 int seat;                        // the expert the round is played out for
 
@@ -220,7 +230,11 @@ float standing()
     for (int w = 0; w < players; w++)
         if (alive(w))
             all += strength(w);
-    return strength(seat) / all;
+    float safe = 1;
+    for (int w = 0; w < players; w++)
+            if (w != seat && alive(w) && strikes(squareof(w), squareof(seat)))
+                safe *= 1 - EXPOSED * killodds(wizatt[w], wizdef[seat]);
+    return safe * strength(seat) / all;
 }
 
 float turnsfrom(int next, int fought);
@@ -299,6 +313,167 @@ float lookahead(int end, int target)
     return v;
 }
 
+// ---- The expert's duel ------------------------------------------------------------
+//
+// With two left the expert weighs each square and each attack by what the
+// other can answer, and values the position it is then left with, its turn
+// again, from a small game solved over the two defences with the fights' exact
+// odds: whether it can strike the other, or the two stand apart. A purposeful
+// other answers with what is worst for the expert, or now and then as the
+// normal level would; a walker with what its walk brings. The model's weight
+// blends the two.
+
+constexpr int DEFENCES = 6;         // defences 1..5, by their own value
+constexpr int SOLVING = 500;        // rounds of the small game's values worked out
+constexpr float WALKERHIT = 0.2f;   // a walker's chance of stepping onto a wizard in its reach
+constexpr float WALKERFAR = 0.02f;  // and onto one out of it
+constexpr float FIRSTSTRIKE = 0.9f; // the chance that a purposeful other ends a stand-off by
+                                    // coming into reach: it tires first, as the levels do
+constexpr float ASNORMAL = 0.3f;    // the weight of the normal level's answer against the worst
+constexpr float DUELSTEP = 0.0005f; // a square's worth for each step of the walk there
+constexpr int DUELMORE = 5;         // rounds more than hard's wait before the expert closes in
+
+// The value to the wizard about to move, by its defence and the other's, of
+// standing in reach of the other (so that it may strike first) or apart.
+struct Duel {
+    float strike[DEFENCES][DEFENCES], apart[DEFENCES][DEFENCES];
+};
+
+int defence(int d) { return std::clamp(d, 1, DEFENCES - 1); }
+
+// What an attacker of rating att gets from a blow at defence def: a kill, or
+// the values after a wound and after a miss.
+float hit(int att, int def, float wounded, float missed)
+{
+    const float k = killodds(att, def), w = woundodds(att, def);
+    return k + w * wounded + (1 - k - w) * missed;
+}
+
+// The small game between a purposeful wizard of attack a, to move, and one of
+// attack b: each one's values as the mover, `mine` and `yours`. In reach it
+// strikes, or steps apart; apart, the stand-off ends with the first strike
+// to one of them, or the mover steps into reach.
+void solve(int a, int b, Duel& mine, Duel& yours)
+{
+    for (Duel* d : {&mine, &yours})
+        for (int i = 0; i < DEFENCES; i++)
+            for (int j = 0; j < DEFENCES; j++)
+                d->strike[i][j] = d->apart[i][j] = 0.5f;
+    Duel* side[2] = {&mine, &yours};
+    const int att[2] = {a, b};
+    for (int round = 0; round < SOLVING; round++)
+        for (int i = 1; i < DEFENCES; i++)
+            for (int j = 1; j < DEFENCES; j++)
+                for (int s = 0; s < 2; s++) {
+                    Duel& me = *side[s];
+                    const Duel& other = *side[1 - s];
+                    const int dm = s == 0 ? i : j, dt = s == 0 ? j : i;
+                    const float wounded = dt > 1 ? 1 - other.strike[dt - 1][dm] : 1.0f;
+                    const float strike = hit(att[s], dt, wounded, 1 - other.strike[dt][dm]);
+                    me.strike[dm][dt] = std::max(strike, 1 - other.apart[dt][dm]);
+                    me.apart[dm][dt] =
+                        std::max(FIRSTSTRIKE * me.strike[dm][dt] + (1 - FIRSTSTRIKE) * (1 - other.strike[dt][dm]),
+                                 1 - other.strike[dt][dm]);
+                }
+}
+
+// The same against a random walker of attack b, whose turn is a blow with
+// some chance, after which it stands in reach, and else leaves the two as
+// they were.
+void solvewalker(int a, int b, Duel& mine)
+{
+    for (int i = 0; i < DEFENCES; i++)
+        for (int j = 0; j < DEFENCES; j++)
+            mine.strike[i][j] = mine.apart[i][j] = 0.5f;
+    for (int round = 0; round < SOLVING; round++)
+        for (int i = 1; i < DEFENCES; i++)
+            for (int j = 1; j < DEFENCES; j++) {
+                auto walks = [&](float chance, float same) {
+                    const float k = killodds(b, i), w = woundodds(b, i);
+                    return chance * (w * mine.strike[std::max(i - 1, 1)][j] + (1 - k - w) * mine.strike[i][j]) +
+                           (1 - chance) * same;
+                };
+                const float wounded = j > 1 ? walks(WALKERHIT, mine.strike[i][j - 1]) : 1.0f;
+                const float away = walks(WALKERFAR, mine.apart[i][j]);
+                mine.strike[i][j] = std::max(hit(a, j, wounded, walks(WALKERHIT, mine.strike[i][j])), away);
+                mine.apart[i][j] = std::max(away, walks(WALKERHIT, mine.strike[i][j]));
+            }
+}
+
+// The normal level's answer, for wizard o, to the expert standing on sq with
+// defences dm and dt: whether it attacks the expert, else the square it ends on.
+int normalanswer(int sq, int o, int dm, int dt, bool& strikesit)
+{
+    const int me = turn, x = wizx[me], y = wizy[me], keptmine = wizdef[me], keptits = wizdef[o];
+    const Reach mysteps = mine, itssteps = theirs[o];
+    put(me, sq);
+    wizdef[me] = dm;
+    wizdef[o] = dt;
+    turn = o;
+    int end, target;
+    normalchoice(end, target);
+    turn = me;
+    wizx[me] = x;
+    wizy[me] = y;
+    wizdef[me] = keptmine;
+    wizdef[o] = keptits;
+    hold();
+    mine = mysteps;
+    theirs[o] = itssteps;
+    strikesit = target == me;
+    return end;
+}
+
+// The expert's worth of standing on sq, the other (o) to answer, their
+// defences then dm and dt, from the small games' values.
+float answered(int sq, int o, int dm, int dt, const Duel& sure, const Duel& walk)
+{
+    dm = defence(dm);
+    dt = defence(dt);
+    const float k = killodds(wizatt[o], dm), w = woundodds(wizatt[o], dm);
+    // The other's blow, after which it stands next to the expert.
+    auto blow = [&](const Duel& v) { return w * v.strike[std::max(dm - 1, 1)][dt] + (1 - k - w) * v.strike[dm][dt]; };
+    auto after = [&](const Duel& v, int end) { return strikes(end, sq) ? v.strike[dm][dt] : v.apart[dm][dt]; };
+    const bool reaches = theirs[o].steps[sq] != FAR;
+    // Purposeful: the worst of its blow, ending in reach and ending apart.
+    bool near = false, away = false;
+    for (int u = 0; u < SQUARES && !(near && away); u++)
+        if (u != sq && theirs[o].steps[u] != FAR)
+            (strikes(u, sq) ? near : away) = true;
+    float purposeful = reaches ? blow(sure) : 1.0f;
+    if (near)
+        purposeful = std::min(purposeful, sure.strike[dm][dt]);
+    if (away)
+        purposeful = std::min(purposeful, sure.apart[dm][dt]);
+    if (weight[o] > PURPOSEFUL) {
+        bool strikesit;
+        const int end = normalanswer(sq, o, dm, dt, strikesit);
+        purposeful = ASNORMAL * (strikesit ? blow(sure) : after(sure, end)) + (1 - ASNORMAL) * purposeful;
+    }
+    // A walker: its walk's chance of ending on sq, else it stays about where it is.
+    const float h = reaches ? std::min(1.0f, walked[o][sq]) : 0.0f;
+    const float wander = h * blow(walk) + (1 - h) * after(walk, squareof(o));
+    return weight[o] * purposeful + (1 - weight[o]) * wander;
+}
+
+// The expert's best square or attack against the one other left.
+Choice duelchoice(int o)
+{
+    Duel sure, yours, walk;
+    solve(wizatt[turn], wizatt[o], sure, yours);
+    solvewalker(wizatt[turn], wizatt[o], walk);
+    const int start = squareof(turn), dm = wizdef[turn], dt = wizdef[o];
+    Choice best;
+    approaches(o, [&](int via) {
+        const float wounded = dt > 1 ? answered(via, o, dm, dt - 1, sure, walk) : 1.0f;
+        best.offer(via, o, hit(wizatt[turn], dt, wounded, answered(via, o, dm, dt, sure, walk)));
+    });
+    for (int sq = 0; sq < SQUARES; sq++)
+        if (mine.steps[sq] != FAR && (held[sq] == NOWIZ || sq == start))
+            best.offer(sq, NOWIZ, answered(sq, o, dm, dt, sure, walk) - DUELSTEP * static_cast<float>(mine.steps[sq]));
+    return best;
+}
+
 } // namespace
 
 int planahead(int* path)
@@ -330,7 +505,9 @@ int planahead(int* path)
     // who closes in first is then a matter of ratings, not of the order of play.
     const int weaker = (5 - std::clamp(wizatt[me], 1, 5)) / (living > 2 ? 1 : 2);
     const int rounds = walkers ? WALKERWAIT : static_cast<int>(QUIETROUNDS + more) + weaker;
-    const bool quiet = unhurt() >= rounds * living;
+    // Two left, the expert outwaits the others, so that they come into its reach.
+    const int outwait = level[me] == EXPERT && living == 2 ? DUELMORE : 0;
+    const bool quiet = unhurt() >= (rounds + outwait) * living;
     const bool duel = living == 2 && weight[other] >= PURPOSEFUL;
 
     Choice best, each[MAXWIZ], standing;
@@ -361,6 +538,9 @@ int planahead(int* path)
         best.offer(sq, NOWIZ, worth);
         standing.offer(sq, NOWIZ, worth);
     }
+
+    if (level[me] == EXPERT && !quiet && living == 2)
+        best = duelchoice(other);
 
     // Among purposeful wizards, more than two, the expert plays the round out
     // instead: its attacks, its safest square and staying put, each through

@@ -284,6 +284,89 @@ TEST_F(Computer, TheHardLevelKeepsOutOfAPurposefulLastOpponentsReach)
     }
 }
 
+// Every wizard counted purposeful, as after ten rounds in which each fought
+// whenever it could reach another, and the first to move about to plan.
+void purposeful()
+{
+    const int living = static_cast<int>(std::count(gone, gone + players, 0));
+    for (int t = 0; t < 10; t++)
+        for (int w = 0; w < living; w++) {
+            turn = (w + 1) % living;
+            watchturn(w);
+            fights++;
+        }
+    turn = 0;
+    watchturn(living - 1);
+}
+
+TEST_F(Computer, TheExpertStrikesFirstInADuelAndNeverStepsIntoReach)
+{
+    // Two left, the other purposeful. In each other's reach, the hard level
+    // keeps away whatever the odds; the expert strikes, since a stand-off
+    // would only hand it the same first blow later, or the other the first.
+    // Out of reach, neither steps into the other's: the one that does is
+    // struck first.
+    struct Duel {
+        const char* what;
+        std::vector<Placed> wizards;
+        bool inreach;
+    };
+    const Duel cases[] = {
+        {"the stronger, in reach", {{75, 75, 5, 5}, {75, 95, 3, 3}}, true},
+        {"the weaker, in reach", {{75, 75, 1, 1}, {75, 95, 5, 5}}, true},
+        {"in reach at its edge, the last key diagonal", {{25, 25, 4, 4}, {75, 85, 2, 2}}, true},
+        {"out of reach in the corners", {{5, 5, 5, 5}, {145, 145, 1, 1}}, false},
+        {"out of reach in a line", {{5, 75, 3, 3}, {125, 75, 3, 3}}, false},
+    };
+    // Whether a wizard can strike one this far off in a turn of ten steps:
+    // a square next to it within nine, the last step diagonal or not.
+    auto reaches = [](int dx, int dy) { return dx + dy <= 10 || (dx + dy == 11 && dx > 0 && dy > 0); };
+    for (const Duel& c : cases)
+        for (const char* lvl : {"1:expert", "1:hard"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lvl);
+            begin({"--players", "2", "--computer", lvl, "--seed", "3"});
+            place(c.wizards);
+            purposeful();
+            ASSERT_TRUE(playturns(1));
+            const bool expert = std::string(lvl) == "1:expert";
+            EXPECT_EQ(fightadd1 >= 0, c.inreach && expert);
+            if (fightadd1 < 0) {
+                EXPECT_FALSE(reaches(std::abs(wizx[0] - wizx[1]) / 10, std::abs(wizy[0] - wizy[1]) / 10))
+                    << "in reach at (" << wizx[0] << ", " << wizy[0] << ")";
+            }
+        }
+}
+
+TEST_F(Computer, TheExpertsRoundAheadCountsTheWoundsItDeals)
+{
+    // Three at full defence, the others normal. One turn ahead, the hard
+    // level weighs a blow's kill against the others' answers and keeps away;
+    // the expert plays the round out, where a wound it deals is a share of
+    // the game taken from the one it strikes, and strikes.
+    struct Round {
+        const char* what;
+        std::vector<Placed> wizards; // the computer's wizard first; it strikes wizard 1
+    };
+    const Round cases[] = {
+        {"the others' attacks weak, the target a walk away", {{65, 55, 4, 5}, {95, 95, 2, 5}, {105, 85, 1, 5}}},
+        {"the target next to it", {{75, 75, 5, 5}, {85, 85, 4, 5}, {105, 65, 1, 5}}},
+    };
+    for (const Round& c : cases)
+        for (const char* lvl : {"1:expert,2:normal,3:normal", "1:hard,2:normal,3:normal"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lvl);
+            begin({"--players", "3", "--computer", lvl, "--seed", "3"});
+            place(c.wizards);
+            purposeful();
+            ASSERT_TRUE(playturns(1));
+            if (lvl[2] == 'e') {
+                EXPECT_GE(fightadd1, 0);
+                EXPECT_EQ(playhit, 1);
+            } else {
+                EXPECT_LT(fightadd1, 0);
+            }
+        }
+}
+
 TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
 {
     // The real fight, played on every pair of rolls for every pair of
@@ -423,3 +506,4 @@ TEST(RandomWalkers, WalkOnOverTheirOwnStartingSquare)
 }
 
 } // namespace
+

@@ -228,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Orderings, Levels, ::testing::Values(
     // 70 and 58 % at 4 and 8 wizards by more than four deviations.
     Ordering{"expert", "random", 4, 500, 76, 100},
     Ordering{"expert", "random", 8, 250, 71, 100},
-    Ordering{"expert", "normal", 4, 500, 50, 100}),
+    Ordering{"expert", "normal", 4, 500, 50, 100},
+    // Two left, the expert weighs each blow against the answer where hard
+    // keeps away: 66 % against hard, whose own play would win half.
+    Ordering{"expert", "hard", 2, 1000, 61, 100}),
     // Named by what they pit, so that ctest -R can pick one: hard_random_2.
     [](const ::testing::TestParamInfo<Ordering>& named) {
         const Ordering& c = named.param;
