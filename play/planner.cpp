@@ -208,7 +208,7 @@ bool strikes(int from, int sq)
 
 // ---- The expert's round ahead ---------------------------------------------------
 
-constexpr int LIKELIEST = 2;     // fights in a round after which only the likeliest outcome is played
+constexpr int LIKELIEST = 3;     // fights in a round after which only the likeliest outcome is played
 constexpr float EXPOSED = 0.5f;  // the chance that one in reach of the expert after the round strikes it
 
 int seat;                        // the expert the round is played out for
