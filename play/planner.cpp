@@ -208,8 +208,12 @@ bool strikes(int from, int sq)
 
 // ---- The expert's round ahead ---------------------------------------------------
 
-constexpr int LIKELIEST = 2;     // fights in a round after which only the likeliest outcome is played
-constexpr float EXPOSED = 0.5f;  // the chance that one in reach of the expert after the round strikes it
+constexpr int LIKELIEST = 3;     // fights in a round after which only the likeliest outcome is played
+// The chance that one in reach of the expert after the round strikes it: the
+// normal level strikes whom it has the best odds of killing, so more when the
+// expert is that one, less when another is.
+constexpr float AIMEXPOSED = 0.8f; // the expert its best target; half this for one of two alike
+constexpr float EXPOSED = 0.3f;    // another its best target
 
 int seat;                        // the expert the round is played out for
 
@@ -220,7 +224,8 @@ void put(int w, int sq)
 }
 
 // The expert's hold on the game once the round is over: nothing if dead, else
-// its strength's share of the living's, by the defence it has left and its attack.
+// its strength's share of the living's, by the defence it has left and its
+// attack, at the chance that none of those who can reach it kills it.
 float standing()
 {
     if (!alive(seat))
@@ -231,9 +236,17 @@ float standing()
         if (alive(w))
             all += strength(w);
     float safe = 1;
-    for (int w = 0; w < players; w++)
-            if (w != seat && alive(w) && strikes(squareof(w), squareof(seat)))
-                safe *= 1 - EXPOSED * killodds(wizatt[w], wizdef[seat]);
+    for (int w = 0; w < players; w++) {
+        if (w == seat || !alive(w) || !strikes(squareof(w), squareof(seat)))
+            continue;
+        float best = -1;
+        for (int x = 0; x < players; x++)
+            if (x != w && x != seat && alive(x) && strikes(squareof(w), squareof(x)))
+                best = std::max(best, killodds(wizatt[w], wizdef[x]));
+        const float odds = killodds(wizatt[w], wizdef[seat]);
+        const float aim = odds > best ? AIMEXPOSED : odds == best ? AIMEXPOSED / 2 : EXPOSED;
+        safe *= 1 - aim * odds;
+    }
     return safe * strength(seat) / all;
 }
 

@@ -348,8 +348,8 @@ TEST_F(Computer, TheExpertsRoundAheadCountsTheWoundsItDeals)
         std::vector<Placed> wizards; // the computer's wizard first; it strikes wizard 1
     };
     const Round cases[] = {
-        {"the others' attacks weak, the target a walk away", {{65, 55, 4, 5}, {95, 95, 2, 5}, {105, 85, 1, 5}}},
-        {"the target next to it", {{75, 75, 5, 5}, {85, 85, 4, 5}, {105, 65, 1, 5}}},
+        {"the target weak, a walk away", {{95, 45, 4, 5}, {145, 105, 1, 5}, {115, 105, 3, 5}}},
+        {"the target near it", {{55, 145, 4, 5}, {45, 115, 2, 5}, {35, 115, 3, 5}}},
     };
     for (const Round& c : cases)
         for (const char* lvl : {"1:expert,2:normal,3:normal", "1:hard,2:normal,3:normal"}) {
@@ -365,6 +365,33 @@ TEST_F(Computer, TheExpertsRoundAheadCountsTheWoundsItDeals)
                 EXPECT_LT(fightadd1, 0);
             }
         }
+}
+
+TEST_F(Computer, TheExpertsRoundAheadFearsThoseWhoWouldStrikeItNext)
+{
+    // Four, the others normal. After the round the expert counts one who
+    // can reach it as the likelier to strike it when it is that one's best
+    // odds of a kill, as the normal level chooses, and the less likely when
+    // another is.
+    struct Round {
+        const char* what;
+        std::vector<Placed> wizards; // the computer's wizard first; it may strike wizard 1
+        bool strikes;
+    };
+    const Round cases[] = {
+        {"the kill leaves it the only one the other two can reach",
+         {{65, 55, 4, 5}, {125, 55, 2, 2}, {135, 95, 3, 4}, {35, 75, 3, 3}}, false},
+        {"each of the other two would rather strike the other",
+         {{55, 45, 1, 5}, {55, 65, 5, 1}, {75, 65, 2, 4}, {95, 125, 5, 1}}, true},
+    };
+    for (const Round& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin({"--players", "4", "--computer", "1:expert,2:normal,3:normal,4:normal", "--seed", "3"});
+        place(c.wizards);
+        purposeful();
+        ASSERT_TRUE(playturns(1));
+        EXPECT_EQ(fightadd1 >= 0, c.strikes);
+    }
 }
 
 TEST(ComputerOdds, AreTheFightsOwnOverEveryRollAndRating)
@@ -506,4 +533,6 @@ TEST(RandomWalkers, WalkOnOverTheirOwnStartingSquare)
 }
 
 } // namespace
+
+
 

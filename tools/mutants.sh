@@ -407,6 +407,8 @@ fault level-hard-plays-normal play/computer.cpp - $'    case HARD:\n    case EXP
 fault level-expert-plays-hard-among-walkers play/planner.cpp - 'const bool walkers = level[me] == EXPERT && living > 2 && meanweight < WALKERS;' 'const bool walkers = false;'
 fault level-expert-kills-among-walkers play/planner.cpp - 'constexpr float WALKERKILL = 0.1f;' 'constexpr float WALKERKILL = 1.0f;'
 fault level-expert-no-wounds-ahead play/planner.cpp - $'        wizdef[d]--;\n        v += (all ? w : 1) * turnsfrom(next, fought + 1);' $'        v += (all ? w : 1) * turnsfrom(next, fought + 1);'
+fault expert-aims-reversed play/planner.cpp - 'const float aim = odds > best ? AIMEXPOSED : odds == best ? AIMEXPOSED / 2 : EXPOSED;' 'const float aim = odds > best ? EXPOSED : odds == best ? AIMEXPOSED / 2 : AIMEXPOSED;'
+fault expert-aims-counting-itself play/planner.cpp - 'if (x != w && x != seat && alive(x) && strikes(squareof(w), squareof(x)))' 'if (x != w && alive(x) && strikes(squareof(w), squareof(x)))'
 fault expert-duels-as-hard play/planner.cpp - 'if (level[me] == EXPERT && !quiet && living == 2)' 'if (level[me] == EXPERT && !quiet && living == 0)'
 fault expert-duel-no-blow play/planner.cpp - '    float purposeful = reaches ? blow(sure) : 1.0f;' '    float purposeful = 1.0f;'
 fault expert-duel-no-wait play/planner.cpp - 'constexpr int DUELMORE = 5; ' 'constexpr int DUELMORE = -3;'
