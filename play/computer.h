@@ -12,11 +12,23 @@ constexpr int MAXPACE = 60;      // the slowest pace asked for: a key a second a
 enum Level { EASY, NORMAL, HARD, EXPERT, RANDOM, LEVELS };
 constexpr const char* LEVELNAMES[LEVELS] = {"easy", "normal", "hard", "expert", "random"};
 
-inline int handovers;            // turns handed over so far, the first included
-inline int computer[MAXWIZ];     // 1 for each wizard the computer plays
-inline int level[MAXWIZ];        // the Level of each wizard the computer plays
-inline int pace;                 // frames from one of the computer's keys to the next
-inline int fights;               // fights so far in this game
+// The turns and fights so far, and which wizards the computer plays, how.
+struct Roster {
+    int handovers = 0;           // turns handed over so far, the first included
+    int computer[MAXWIZ] = {};   // 1 for each wizard the computer plays
+    int level[MAXWIZ] = {NORMAL, NORMAL, NORMAL, NORMAL, NORMAL, NORMAL, NORMAL, NORMAL};
+                                 // the Level of each wizard the computer plays
+    int pace = PACE;             // frames from one of the computer's keys to the next
+    int fights = 0;              // fights so far in this game
+};
+static_assert(MAXWIZ == 8, "a level for each wizard");
+inline Roster roster;
+
+inline constexpr auto& handovers = roster.handovers;
+inline constexpr auto& computer = roster.computer;
+inline constexpr auto& level = roster.level;
+inline constexpr auto& pace = roster.pace;
+inline constexpr auto& fights = roster.fights;
 
 bool computerturn();             // whether the wizard whose turn it is is the computer's
 int computerkey(int person);     // the key that acts in the computer's turn, given the

@@ -46,11 +46,7 @@ void resetplay()
 {
     combat = Fight{};
     glide = Glide{};
-    handovers = 0;
-    std::fill(computer, computer + MAXWIZ, 0);
-    std::fill(level, level + MAXWIZ, NORMAL);
-    pace = PACE;
-    fights = 0;
+    roster = Roster{};
     replaying = 0;
     resetcomputer();
     resetboard();
