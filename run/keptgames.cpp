@@ -127,14 +127,7 @@ void keepunplanned()
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    for (int n = 1;; n++) {
-        if (n == 1)
-            std::snprintf(path, sizeof path, "%s/%s%s%s", folder, PREFIX, stamp, SUFFIX);
-        else
-            std::snprintf(path, sizeof path, "%s/%s%s-%d%s", folder, PREFIX, stamp, n, SUFFIX);
-        if (access(path, F_OK) != 0)
-            break;
-    }
+    freename(path, sizeof path, std::string(folder) + "/" + PREFIX + stamp, SUFFIX);
     keptfile = path;
     if (canrecord()) {
         std::fprintf(stderr, "wizboard: the game is not kept: %s\n", recordfault);

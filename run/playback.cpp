@@ -334,14 +334,8 @@ void namenew(long long turnno)
     const char* dot = std::strrchr(slash ? slash + 1 : keptfile, '.');
     const int stem = static_cast<int>(dot ? dot - keptfile : static_cast<long>(std::strlen(keptfile)));
     const char* ext = dot ? dot : "";
-    for (int n = 1;; n++) {
-        if (n == 1)
-            std::snprintf(newname, sizeof newname, "%.*s-from-%lld%s", stem, keptfile, turnno, ext);
-        else
-            std::snprintf(newname, sizeof newname, "%.*s-from-%lld-%d%s", stem, keptfile, turnno, n, ext);
-        if (access(newname, F_OK) != 0)
-            return;
-    }
+    freename(newname, sizeof newname,
+             std::string(keptfile, static_cast<std::size_t>(stem)) + "-from-" + std::to_string(turnno), ext);
 }
 
 // R, paused: the game goes on live from the turn shown, into a new record,

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr const char* RECORDFORMAT = "wizboard-record";
@@ -55,3 +56,6 @@ void writerecord();              // every line so far into keptfile (the file it
                                  // whole or not at all; a write that fails is said once, and
                                  // a record another program put there is said and left to it
 void resetwriting();             // nothing written yet: the next lines begin a record
+// Into out, stem and ext joined, or with -2, -3 ... between them where that
+// file is there already: the first name no file has.
+void freename(char* out, std::size_t size, const std::string& stem, const char* ext);

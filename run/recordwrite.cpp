@@ -251,3 +251,15 @@ void resetwriting()
     last = {};
     givenup = false;
 }
+
+void freename(char* out, std::size_t size, const std::string& stem, const char* ext)
+{
+    for (int n = 1;; n++) {
+        if (n == 1)
+            std::snprintf(out, size, "%s%s", stem.c_str(), ext);
+        else
+            std::snprintf(out, size, "%s-%d%s", stem.c_str(), n, ext);
+        if (access(out, F_OK) != 0)
+            return;
+    }
+}
