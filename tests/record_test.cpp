@@ -187,6 +187,21 @@ std::string lineofrecord(const std::string& record, const std::string& start)
     return record.substr(at, record.find('\n', at) - at);
 }
 
+// A kept game's name and a replay played on take the first name no file has:
+// the stem, then -2, -3 ... before the extension.
+TEST_F(Kept, ANewRecordTakesTheFirstFreeName)
+{
+    char name[PATH_MAX];
+    freename(name, sizeof name, "game", ".wzr");
+    EXPECT_STREQ(name, "game.wzr");
+    for (const char* taken : {"game.wzr", "game-2.wzr"})
+        std::ofstream(taken) << "taken\n";
+    freename(name, sizeof name, "game", ".wzr");
+    EXPECT_STREQ(name, "game-3.wzr");
+    freename(name, sizeof name, "game-from-4", "");
+    EXPECT_STREQ(name, "game-from-4");
+}
+
 TEST_F(Kept, MovesFromEachSourceGiveTheSameStates)
 {
     // Persons at the keyboard, then the computer, each played again from

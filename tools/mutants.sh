@@ -479,6 +479,7 @@ fault replay-playon-file run/playback.cpp - '    if (newfile)
         keptfile = newfile;' ''
 fault kept-oldest run/keptgames.cpp window.records.kept_and_continued 'k + KEPTGAMES <= names.size()' 'k + KEPTGAMES < names.size()'
 fault kept-continue-finished run/keptgames.cpp window.records.kept_and_continued 'if (!finished(path)) {' 'if (true) {'
+fault record-name-taken run/recordwrite.cpp - 'if (access(out, F_OK) != 0)' 'if (true)'
 
 # ---- The window that fits the screen ---------------------------------------------
 fault scale-height gfx/video.h - 'PAGEW * k > w || PAGEH * k > h' 'PAGEW * k > w'
